@@ -12,7 +12,8 @@ EXE := $(WIN)/TelmMedTool.exe
 PACKAGES := cmake make g++ googletest libgtest-dev python3 \
 	g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine64 \
 	xvfb xdotool xclip x11-utils imagemagick fonts-wqy-microhei fonts-dejavu-core nsis \
-	clang libclang-rt-14-dev clang-tidy cppcheck valgrind
+	clang libclang-rt-14-dev clang-tidy cppcheck valgrind \
+	python3-pytest libreoffice-calc-nogui
 
 .PHONY: all deps build build-win build-native build-asan test run clean bench bench-check \
 	fuzz fuzz-smoke build-fuzz memcheck lint

@@ -1,6 +1,7 @@
 #include "ui/records.h"
 
 #include "engine/text.h"
+#include "ui/utf8_output.h"
 
 #include <shlobj.h>
 #include <windows.h>
@@ -16,22 +17,19 @@ const wchar_t UNKNOWN_LOCAL_APPDATA[] = L"%LOCALAPPDATA%";
 // SHGetFolderPathW writes at most MAX_PATH units; the rest is headroom.
 constexpr int32_t SHELL_FOLDER_CAPACITY = 512;
 
-// Pieces of a row, each formatted on its own and then appended. The result
-// piece holds the comma and at most 254 units of the result text.
-constexpr int32_t ROW_PIECE_CAPACITY = 128;
-constexpr int32_t RESULT_PIECE_CAPACITY = 256;
+// Fields of a row are cut to these before they are quoted: a label, or a
+// label=value piece, keeps 126 units and the result text 254, as they did
+// when each piece still carried its comma in 128 and 256 units.
+constexpr int32_t LABEL_FIELD_CAPACITY = 127;
+constexpr int32_t RESULT_FIELD_CAPACITY = 255;
+// "YYYY-MM-DD hh:mm:ss" for any 32-bit parts.
+constexpr int32_t STAMP_CAPACITY = 80;
 
 // Room for a file name "T<id>.csv" with any 32-bit id.
 constexpr int32_t FILE_NAME_CAPACITY = 32;
 
-// UTF-8 needs at most three bytes per UTF-16 unit (a surrogate pair's two
-// units make four), so a buffer of this size converts any row that its
-// capacity allows; no row is lost for its length.
-constexpr int32_t UTF8_BYTES_PER_UNIT = 3;
 const char BYTE_ORDER_MARK[] = "\xEF\xBB\xBF";
-constexpr int32_t BYTE_ORDER_MARK_LENGTH = 3;
-constexpr int32_t UTF8_ROW_CAPACITY =
-    BYTE_ORDER_MARK_LENGTH + UTF8_BYTES_PER_UNIT * RECORD_ROW_CAPACITY;
+constexpr DWORD BYTE_ORDER_MARK_LENGTH = 3;
 
 // Savers lock one byte far past any record's end: the lock serialises the
 // header decision and the row writes of several program instances without
@@ -49,60 +47,141 @@ int32_t usedInputCount(const ToolDefinition& tool) {
     return tool.inputCount < MAX_TOOL_INPUTS ? tool.inputCount : MAX_TOOL_INPUTS;
 }
 
+bool isHighSurrogate(wchar_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
 // A text cut inside a surrogate pair would reach the file as a replacement
 // character; the half pair is dropped instead.
 void dropTrailingHalfPair(wchar_t* text) {
     const int32_t length = textLength(text);
-    if (length > 0 && text[length - 1] >= 0xD800 && text[length - 1] <= 0xDBFF) {
+    if (length > 0 && isHighSurrogate(text[length - 1])) {
         text[length - 1] = 0;
     }
 }
 
-// Writes prefix and then text as UTF-8 in one WriteFile call; true when every
-// byte went out. A text too long for the buffer writes nothing.
-bool writeUtf8(HANDLE file, const char* prefix, int32_t prefixLength, const wchar_t* text) {
-    char bytes[UTF8_ROW_CAPACITY];
-    if (prefixLength < 0 || prefixLength > BYTE_ORDER_MARK_LENGTH) {
-        return false;
-    }
-    for (int32_t i = 0; i < prefixLength; ++i) {
-        bytes[i] = prefix[i];
-    }
-    const int converted = WideCharToMultiByte(CP_UTF8, 0, text, -1, bytes + prefixLength,
-                                              UTF8_ROW_CAPACITY - prefixLength, nullptr, nullptr);
-    if (converted <= 0) {
-        return false;
-    }
-    const DWORD size = static_cast<DWORD>(prefixLength + converted - 1); // no terminating zero
-    DWORD written = 0;
-    return WriteFile(file, bytes, size, &written, nullptr) && written == size;
-}
-
-bool lockForSaving(HANDLE file, OVERLAPPED& where) {
-    for (int32_t attempt = 0; attempt < LOCK_ATTEMPTS; ++attempt) {
-        if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
-                       &where)) {
+// Spreadsheets split rows at line breaks and fields at commas unless the
+// field stands in double quotes, so exactly those fields are quoted; every
+// other field stays byte for byte as earlier versions wrote it.
+bool needsQuoting(const wchar_t* field) {
+    for (const wchar_t* c = field; *c; ++c) {
+        if (*c == L',' || *c == L'"' || *c == L'\r' || *c == L'\n') {
             return true;
         }
-        if (GetLastError() != ERROR_LOCK_VIOLATION) {
-            return false;
-        }
-        Sleep(LOCK_RETRY_MS);
     }
     return false;
 }
 
-// Size test, header and row, all under the saving lock.
-bool appendLocked(HANDLE file, const wchar_t* header, const wchar_t* row) {
+// Appends a comma (unless the row is still empty) and field to row, which
+// must keep its last two units free for the row's CR LF. A quoted field that
+// does not fit whole is cut inside its quotes, never between a double quote
+// and its doubling nor inside a surrogate pair, and is always closed: the
+// row stays one record however long its texts are.
+void appendField(wchar_t* row, int32_t capacity, const wchar_t* field) {
+    const int32_t room = capacity - 2; // the row's CR LF
+    int32_t at = textLength(row);
+    if (at > 0) {
+        if (at + 1 >= room) {
+            return;
+        }
+        row[at++] = L',';
+        row[at] = 0;
+    }
+    if (!needsQuoting(field)) {
+        appendBounded(row, room, field);
+        dropTrailingHalfPair(row);
+        return;
+    }
+    // The opening quote, at least the closing one and the terminator.
+    if (at + 3 > room) {
+        return;
+    }
+    row[at++] = L'"';
+    for (const wchar_t* c = field; *c; ++c) {
+        const bool pair = isHighSurrogate(c[0]) && c[1] >= 0xDC00 && c[1] <= 0xDFFF;
+        const int32_t units = (*c == L'"' || pair) ? 2 : 1;
+        if (at + units + 2 > room) {
+            break;
+        }
+        row[at++] = *c;
+        if (*c == L'"') {
+            row[at++] = L'"';
+        } else if (pair) {
+            row[at++] = *++c;
+        }
+    }
+    row[at++] = L'"';
+    row[at] = 0;
+}
+
+// Returns ERROR_LOCK_VIOLATION when another holds the lock past the waiting time.
+DWORD lockForSaving(HANDLE file, OVERLAPPED& where) {
+    for (int32_t attempt = 0; attempt < LOCK_ATTEMPTS; ++attempt) {
+        if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                       &where)) {
+            return ERROR_SUCCESS;
+        }
+        const DWORD error = GetLastError();
+        if (error != ERROR_LOCK_VIOLATION) {
+            return error;
+        }
+        Sleep(LOCK_RETRY_MS);
+    }
+    return ERROR_LOCK_VIOLATION;
+}
+
+// A file whose last line has no line break (cut by a crash, edited by hand)
+// would glue the next record onto that line. A file holding only its
+// byte-order mark needs no break either.
+bool needsLineBreakFirst(HANDLE file, LONGLONG size) {
+    char tail[BYTE_ORDER_MARK_LENGTH] = {};
+    const DWORD count =
+        size < BYTE_ORDER_MARK_LENGTH ? static_cast<DWORD>(size) : BYTE_ORDER_MARK_LENGTH;
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>((size - count) & 0xFFFFFFFF);
+    at.OffsetHigh = static_cast<DWORD>((size - count) >> 32);
+    DWORD read = 0;
+    if (!ReadFile(file, tail, count, &read, &at) || read != count) {
+        return true; // an unreadable end gets a break: an empty row harms less
+    }
+    if (tail[count - 1] == '\n') {
+        return false;
+    }
+    return !(size == BYTE_ORDER_MARK_LENGTH && tail[0] == BYTE_ORDER_MARK[0] &&
+             tail[1] == BYTE_ORDER_MARK[1] && tail[2] == BYTE_ORDER_MARK[2]);
+}
+
+// Size test, header and row, all under the saving lock. Whatever cannot be
+// written whole is taken back, so the file never keeps a torn row that the
+// next save would continue.
+DWORD appendLocked(HANDLE file, const wchar_t* header, const wchar_t* row, FileWriter write) {
     LARGE_INTEGER size = {};
     if (!GetFileSizeEx(file, &size)) {
-        return false;
+        return GetLastError();
     }
-    if (size.QuadPart == 0 &&
-        !writeUtf8(file, BYTE_ORDER_MARK, BYTE_ORDER_MARK_LENGTH, header ? header : L"")) {
-        return false;
+    const bool lineBreakFirst = size.QuadPart > 0 && needsLineBreakFirst(file, size.QuadPart);
+    // The handle writes where its pointer stands, and another saver may have
+    // appended since this one opened the file.
+    if (!SetFilePointerEx(file, size, nullptr, FILE_BEGIN)) {
+        return GetLastError();
     }
-    return writeUtf8(file, "", 0, row);
+    DWORD error = ERROR_SUCCESS;
+    if (size.QuadPart == 0) {
+        error = writeAllBytes(file, BYTE_ORDER_MARK, BYTE_ORDER_MARK_LENGTH, write);
+        if (error == ERROR_SUCCESS) {
+            error = writeUtf8(file, header, write);
+        }
+    } else if (lineBreakFirst) {
+        error = writeAllBytes(file, "\r\n", 2, write);
+    }
+    if (error == ERROR_SUCCESS) {
+        error = writeUtf8(file, row, write);
+    }
+    if (error != ERROR_SUCCESS) {
+        SetFilePointerEx(file, size, nullptr, FILE_BEGIN);
+        SetEndOfFile(file);
+    }
+    return error;
 }
 
 void reportSaveFailure(MainWindowState& state, const wchar_t* where) {
@@ -140,16 +219,14 @@ void buildHeaderRow(const ToolDefinition& tool, wchar_t* row, int32_t capacity) 
         return;
     }
     row[0] = 0;
-    // The columns stop short of the last two units, so a cut row still ends
-    // its line and the first data row does not join it.
-    const int32_t columnsCapacity = capacity - 2;
-    appendBounded(row, columnsCapacity, L"时间,工具");
+    appendField(row, capacity, L"时间");
+    appendField(row, capacity, L"工具");
     for (int32_t i = 0; i < usedInputCount(tool); ++i) {
-        wchar_t piece[ROW_PIECE_CAPACITY];
-        formatBounded(piece, countOf(piece), L",%ls", tool.inputs[i].label);
-        appendBounded(row, columnsCapacity, piece);
+        wchar_t label[LABEL_FIELD_CAPACITY];
+        formatBounded(label, countOf(label), L"%ls", tool.inputs[i].label);
+        appendField(row, capacity, label);
     }
-    appendBounded(row, columnsCapacity, L",结果");
+    appendField(row, capacity, L"结果");
     appendBounded(row, capacity, L"\r\n");
 }
 
@@ -159,20 +236,21 @@ void buildDataRow(const ToolDefinition& tool, const double* inputValues, const w
         return;
     }
     row[0] = 0;
-    const int32_t fieldsCapacity = capacity - 2; // keeps room for CR LF, as the header
-    if (fieldsCapacity > 0) {
-        formatBounded(row, fieldsCapacity, L"%04d-%02d-%02d %02d:%02d:%02d,%ls", time.year,
-                      time.month, time.day, time.hour, time.minute, time.second, tool.name);
-    }
+    wchar_t stamp[STAMP_CAPACITY];
+    formatBounded(stamp, countOf(stamp), L"%04d-%02d-%02d %02d:%02d:%02d", time.year, time.month,
+                  time.day, time.hour, time.minute, time.second);
+    appendField(row, capacity, stamp);
+    appendField(row, capacity, tool.name ? tool.name : L"");
     for (int32_t i = 0; inputValues && i < usedInputCount(tool); ++i) {
-        wchar_t piece[ROW_PIECE_CAPACITY];
-        formatBounded(piece, countOf(piece), L",%ls=%g", tool.inputs[i].label, inputValues[i]);
-        appendBounded(row, fieldsCapacity, piece);
+        wchar_t piece[LABEL_FIELD_CAPACITY];
+        formatBounded(piece, countOf(piece), L"%ls=%g", tool.inputs[i].label, inputValues[i]);
+        dropTrailingHalfPair(piece);
+        appendField(row, capacity, piece);
     }
-    wchar_t resultPiece[RESULT_PIECE_CAPACITY];
-    formatBounded(resultPiece, countOf(resultPiece), L",%ls", resultText ? resultText : L"");
-    dropTrailingHalfPair(resultPiece);
-    appendBounded(row, fieldsCapacity, resultPiece);
+    wchar_t result[RESULT_FIELD_CAPACITY];
+    copyBounded(result, countOf(result), resultText);
+    dropTrailingHalfPair(result);
+    appendField(row, capacity, result);
     appendBounded(row, capacity, L"\r\n");
 }
 
@@ -197,28 +275,31 @@ bool createRecordFolder(const wchar_t* folder) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool appendRecordRow(const wchar_t* path, const wchar_t* header, const wchar_t* row) {
+DWORD appendRecordRow(const wchar_t* path, const wchar_t* header, const wchar_t* row,
+                      FileWriter write) {
     if (textLength(path) == 0 || !row) {
-        return false;
+        return ERROR_INVALID_PARAMETER;
     }
-    // Append-only access: every write lands at the end of the file. Read
-    // access is there because the lock needs it; other programs may go on
-    // reading and writing the file.
+    // Write access, not append-only: taking back a torn row needs it on
+    // Windows (Wine would let an append-only handle cut the file, so the tests
+    // under Wine alone would not notice). Read access serves the lock and the
+    // look at the file's last bytes; other programs may go on reading and
+    // writing the file.
     HANDLE file =
-        CreateFileW(path, GENERIC_READ | FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        return false;
+        return GetLastError();
     }
     OVERLAPPED where = {};
     where.OffsetHigh = LOCK_OFFSET_HIGH;
-    bool written = false;
-    if (lockForSaving(file, where)) {
-        written = appendLocked(file, header, row);
+    DWORD error = lockForSaving(file, where);
+    if (error == ERROR_SUCCESS) {
+        error = appendLocked(file, header, row, write);
         UnlockFileEx(file, 0, 1, 0, &where);
     }
     CloseHandle(file);
-    return written;
+    return error;
 }
 
 void onSave(MainWindowState& state) {
@@ -261,7 +342,7 @@ void onSave(MainWindowState& state) {
     buildHeaderRow(tool, header, countOf(header));
     wchar_t row[RECORD_ROW_CAPACITY];
     buildDataRow(tool, state.inputValues, state.lastResultText, time, row, countOf(row));
-    if (!appendRecordRow(path, header, row)) {
+    if (appendRecordRow(path, header, row) != ERROR_SUCCESS) {
         reportSaveFailure(state, path);
         return;
     }

@@ -1,10 +1,13 @@
 // The Save command: each save appends the last result as one row to the
 // tool's record file, a UTF-8 CSV file under the user's local application
-// data. Rows are written as they stand, unquoted, because files of earlier
-// versions and the spreadsheets that read them rely on that layout.
+// data. Fields with a comma, a double quote or a line break (the result text
+// always has line breaks) are quoted as spreadsheets expect, so one save is
+// one row; every other field is written as earlier versions wrote it, and
+// rows already in a file are never rewritten.
 #pragma once
 
 #include "engine/tool.h"
+#include "ui/utf8_output.h"
 #include "ui/window_state.h"
 
 #include <cstdint>
@@ -34,13 +37,15 @@ bool formRecordFolder(const wchar_t* localAppData, wchar_t* folder, int32_t capa
 // folder is null or empty or the path does not fit.
 bool formRecordFilePath(const wchar_t* folder, int32_t toolId, wchar_t* path, int32_t capacity);
 
-// Writes the header row "时间,工具,<label>...,结果" ending in CR LF; a row too
-// long for the capacity is cut but keeps its CR LF.
+// Writes the header row "时间,工具,<label>...,结果" ending in CR LF, each label
+// cut to 126 units; a row too long for the capacity is cut but keeps its
+// quotes closed and its CR LF.
 void buildHeaderRow(const ToolDefinition& tool, wchar_t* row, int32_t capacity);
 
 // Writes one data row: date and time, the tool's name, label=value by "%g"
-// for each input, the first 254 units of resultText, CR LF. A null
-// resultText counts as empty; a row too long is cut but keeps its CR LF.
+// for each input (cut to 126 units), the first 254 units of resultText, CR
+// LF. A null resultText counts as empty; a row too long is cut but keeps its
+// quotes closed and its CR LF.
 void buildDataRow(const ToolDefinition& tool, const double* inputValues, const wchar_t* resultText,
                   const RecordTime& time, wchar_t* row, int32_t capacity);
 
@@ -49,11 +54,14 @@ void buildDataRow(const ToolDefinition& tool, const double* inputValues, const w
 bool createRecordFolder(const wchar_t* folder);
 
 // Appends row as UTF-8 to the file at path, first writing the byte-order mark
-// and header when the file is missing or empty. Each row goes out in one write
-// while the file is locked against other savers. Returns true only when the
-// whole row was written; false when the file cannot be opened, locked or
-// written.
-bool appendRecordRow(const wchar_t* path, const wchar_t* header, const wchar_t* row);
+// and header when the file is missing or empty, or a line break when its last
+// line has none; all of it while the file is locked against other savers.
+// Returns ERROR_SUCCESS when the whole row was written, else the system error
+// of the step that failed (ERROR_LOCK_VIOLATION when the lock is not had in
+// time); a write that fails takes back everything of this save, so the file
+// keeps the bytes it had.
+DWORD appendRecordRow(const wchar_t* path, const wchar_t* header, const wchar_t* row,
+                      FileWriter write = WriteFile);
 
 // The Save command (button IDC_SAVE): appends the last result to the record
 // file and tells the user, in a box and the status line, whether it was saved.

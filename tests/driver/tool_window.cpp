@@ -11,6 +11,8 @@
 //   report   no inputs; the critical-values reference report (kind 4)
 //   roster   the nurse shift roster (kind 1), 6 nurses over 31 days
 //   drugs    the two-drug compatibility check (kind 6), drugs 1 and 2
+//   csv      a name, a label and a result with commas and double quotes,
+//            which the record file must quote
 //
 // Exit code: that of the window, or 2 for an unknown name.
 #include "engine/tool.h"
@@ -77,6 +79,17 @@ const ToolDefinition DRUG_TOOL = {
     DRUG_INPUTS, 0,           nullptr,     0,       nullptr,     DrugCompatibility,
 };
 
+const InputField CSV_INPUTS[] = {
+    {"dose", L"剂量,\"首剂\"", L"mg", 2.5},
+};
+const OutputField CSV_OUTPUTS[] = {
+    {"twice", L"加倍,\"两次\"", L"mg", "dose*2", "f1"},
+};
+const ToolDefinition CSV_TOOL = {
+    12, L"记录,\"引号\"", nullptr, L"测试", L"测试参考", nullptr, 1, CSV_INPUTS,
+    1,  CSV_OUTPUTS,      0,       nullptr, FormulaTool,
+};
+
 const ToolDefinition* toolNamed(const wchar_t* name) {
     if (std::wcscmp(name, L"builtin") == 0) {
         return &builtInTool();
@@ -95,6 +108,9 @@ const ToolDefinition* toolNamed(const wchar_t* name) {
     }
     if (std::wcscmp(name, L"drugs") == 0) {
         return &DRUG_TOOL;
+    }
+    if (std::wcscmp(name, L"csv") == 0) {
+        return &CSV_TOOL;
     }
     return nullptr;
 }

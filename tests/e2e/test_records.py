@@ -41,19 +41,20 @@ HEADER = "时间,工具,体重,脱水程度,结果\r\n".encode()
 STAMP = rb"(\d{4})-(\d{2})-(\d{2}) (\d{2}):(\d{2}):(\d{2})"
 
 # The built-in tool's records for weight 15 kg and 5 % (its defaults), and for
-# 0.1 kg and 1000000 %, as the result lines of those inputs read.
+# 0.1 kg and 1000000 %, as the result lines of those inputs read; the result
+# field is quoted, since it holds line breaks.
 ROW_DEFAULTS = ("Varnel,体重=15,脱水程度=5,"
-                "累积损失：750 ml\r\n"
+                "\"累积损失：750 ml\r\n"
                 "前 8 小时：375 ml\r\n"
                 "前 8 小时速度：46.9 ml/h\r\n"
                 "每日维持量：1250 ml\r\n"
-                "\r\n").encode()
+                "\"\r\n").encode()
 ROW_ODD_VALUES = ("Varnel,体重=0.1,脱水程度=1e+06,"
-                  "累积损失：1000000 ml\r\n"
+                  "\"累积损失：1000000 ml\r\n"
                   "前 8 小时：500000 ml\r\n"
                   "前 8 小时速度：62500.0 ml/h\r\n"
                   "每日维持量：10 ml\r\n"
-                  "\r\n").encode()
+                  "\"\r\n").encode()
 
 
 def helper(*args, timeout=60):
@@ -262,7 +263,7 @@ def check_tool_without_inputs(checks, window):
     path = os.path.join(RECORDS_DIR, "T008.csv")
     data = file_bytes(path) if os.path.exists(path) else b""
     expected = (re.escape(BOM + "时间,工具,结果\r\n".encode()) + STAMP +
-                re.escape(",无输入工具,常数：42 次\r\n\r\n".encode()))
+                re.escape(",无输入工具,\"常数：42 次\r\n\"\r\n".encode()))
     checks.true("no inputs: file bytes", re.fullmatch(expected, data), repr(data))
 
 

@@ -12,11 +12,11 @@ ROUNDS = 25
 
 # The second instance calculates weight 20 kg and 8 %.
 ROW_OTHER = ("Varnel,体重=20,脱水程度=8,"
-             "累积损失：1600 ml\r\n"
+             "\"累积损失：1600 ml\r\n"
              "前 8 小时：800 ml\r\n"
              "前 8 小时速度：100.0 ml/h\r\n"
              "每日维持量：1500 ml\r\n"
-             "\r\n").encode()
+             "\"\r\n").encode()
 
 
 def main():

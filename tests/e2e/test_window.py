@@ -287,7 +287,7 @@ def check_refused_keeps_values(window, checks):
             content = f.read()
         last = content[content.rfind(",Varnel,"):]
         checks.equal("saved values are those of the shown result",
-                     last.startswith(",Varnel,体重=8,脱水程度=12,累积损失：960 ml\r\n"), True)
+                     last.startswith(",Varnel,体重=8,脱水程度=12,\"累积损失：960 ml\r\n"), True)
     window.type_into(W, "8")
     window.type_into(PCT, "12")
 

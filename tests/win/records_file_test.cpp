@@ -73,14 +73,14 @@ TEST_F(RecordFiles, FolderBlockedByAPlainFileFails) {
 
 TEST_F(RecordFiles, NewFileGetsMarkHeaderAndRow) {
     const fs::path file = root / L"T021.csv";
-    ASSERT_TRUE(appendRecordRow(file.wstring().c_str(), HEADER, ROW_A));
+    ASSERT_EQ(appendRecordRow(file.wstring().c_str(), HEADER, ROW_A), ERROR_SUCCESS);
     EXPECT_EQ(bytesOf(file), std::string(BOM) + HEADER_UTF8 + ROW_A_UTF8);
 }
 
 TEST_F(RecordFiles, SecondSaveAddsOneRowAndNothingElse) {
     const fs::path file = root / L"T021.csv";
-    ASSERT_TRUE(appendRecordRow(file.wstring().c_str(), HEADER, ROW_A));
-    ASSERT_TRUE(appendRecordRow(file.wstring().c_str(), HEADER, ROW_B));
+    ASSERT_EQ(appendRecordRow(file.wstring().c_str(), HEADER, ROW_A), ERROR_SUCCESS);
+    ASSERT_EQ(appendRecordRow(file.wstring().c_str(), HEADER, ROW_B), ERROR_SUCCESS);
     EXPECT_EQ(bytesOf(file), std::string(BOM) + HEADER_UTF8 + ROW_A_UTF8 + ROW_B_UTF8);
 }
 
@@ -89,35 +89,36 @@ TEST_F(RecordFiles, ExistingFileGetsNoSecondHeader) {
     const fs::path file = root / L"T021.csv";
     const std::string earlier = std::string(BOM) + "old header\r\nold row\r\n";
     writeBytes(file, earlier);
-    ASSERT_TRUE(appendRecordRow(file.wstring().c_str(), HEADER, ROW_B));
+    ASSERT_EQ(appendRecordRow(file.wstring().c_str(), HEADER, ROW_B), ERROR_SUCCESS);
     EXPECT_EQ(bytesOf(file), earlier + ROW_B_UTF8);
 }
 
 TEST_F(RecordFiles, EmptyExistingFileGetsMarkAndHeader) {
     const fs::path file = root / L"T021.csv";
     writeBytes(file, "");
-    ASSERT_TRUE(appendRecordRow(file.wstring().c_str(), HEADER, ROW_B));
+    ASSERT_EQ(appendRecordRow(file.wstring().c_str(), HEADER, ROW_B), ERROR_SUCCESS);
     EXPECT_EQ(bytesOf(file), std::string(BOM) + HEADER_UTF8 + ROW_B_UTF8);
 }
 
 TEST_F(RecordFiles, FileHeldWithoutSharingFailsAndStaysUntouched) {
     const fs::path file = root / L"T021.csv";
-    ASSERT_TRUE(appendRecordRow(file.wstring().c_str(), HEADER, ROW_A));
+    ASSERT_EQ(appendRecordRow(file.wstring().c_str(), HEADER, ROW_A), ERROR_SUCCESS);
     HANDLE holder = CreateFileW(file.wstring().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-    EXPECT_FALSE(appendRecordRow(file.wstring().c_str(), HEADER, ROW_B));
+    EXPECT_EQ(appendRecordRow(file.wstring().c_str(), HEADER, ROW_B), ERROR_SHARING_VIOLATION);
     CloseHandle(holder);
     EXPECT_EQ(bytesOf(file), std::string(BOM) + HEADER_UTF8 + ROW_A_UTF8);
 }
 
 TEST_F(RecordFiles, PathThatIsAFolderOrMissingFails) {
     fs::create_directories(root / L"T021.csv");
-    EXPECT_FALSE(appendRecordRow((root / L"T021.csv").wstring().c_str(), HEADER, ROW_A));
-    EXPECT_FALSE(
-        appendRecordRow((root / L"missing" / L"T021.csv").wstring().c_str(), HEADER, ROW_A));
+    EXPECT_EQ(appendRecordRow((root / L"T021.csv").wstring().c_str(), HEADER, ROW_A),
+              ERROR_ACCESS_DENIED);
+    EXPECT_EQ(appendRecordRow((root / L"missing" / L"T021.csv").wstring().c_str(), HEADER, ROW_A),
+              ERROR_PATH_NOT_FOUND);
     EXPECT_FALSE(fs::exists(root / L"missing"));
-    EXPECT_FALSE(appendRecordRow(L"", HEADER, ROW_A));
+    EXPECT_NE(appendRecordRow(L"", HEADER, ROW_A), ERROR_SUCCESS);
 }
 
 TEST_F(RecordFiles, LongestRowOfWideCharactersIsWrittenWhole) {
@@ -130,8 +131,86 @@ TEST_F(RecordFiles, LongestRowOfWideCharactersIsWrittenWhole) {
     }
     expected += "\r\n";
     const fs::path file = root / L"T021.csv";
-    ASSERT_TRUE(appendRecordRow(file.wstring().c_str(), HEADER, row.c_str()));
+    ASSERT_EQ(appendRecordRow(file.wstring().c_str(), HEADER, row.c_str()), ERROR_SUCCESS);
     EXPECT_EQ(bytesOf(file), std::string(BOM) + HEADER_UTF8 + expected);
+}
+
+TEST_F(RecordFiles, LastLineWithoutLineBreakIsEndedFirst) {
+    const struct {
+        const char* earlier;
+        const char* between; // what goes before the new row
+    } cases[] = {
+        {"\xEF\xBB\xBFh\r\nrow cut short", "\r\n"},
+        {"\xEF\xBB\xBFh\r\nrow,\"open quote", "\r\n"},
+        {"\xEF\xBB\xBFh\r\nrow ended by LF\n", ""},
+        {"\xEF\xBB\xBFh\r\nrow\r\n", ""},
+        {"\xEF\xBB\xBF", ""}, // a mark alone: the row follows it
+        {"x", "\r\n"},
+    };
+    for (const auto& c : cases) {
+        const fs::path file = root / L"T021.csv";
+        writeBytes(file, c.earlier);
+        ASSERT_EQ(appendRecordRow(file.wstring().c_str(), HEADER, ROW_B), ERROR_SUCCESS);
+        EXPECT_EQ(bytesOf(file), std::string(c.earlier) + c.between + ROW_B_UTF8) << c.earlier;
+    }
+}
+
+// A disk that fills up: the first write of a save goes out only in part and
+// still reports success, as Windows does on a full volume; then every write
+// fails with the error that the case gives, or stays short without one.
+struct FillingDisk {
+    DWORD bytesLeft;
+    DWORD error; // ERROR_SUCCESS: writes keep coming back short
+};
+FillingDisk disk;
+
+BOOL WINAPI writeToFillingDisk(HANDLE file, LPCVOID bytes, DWORD size, LPDWORD written,
+                               LPOVERLAPPED overlapped) {
+    const DWORD part = size < disk.bytesLeft ? size : disk.bytesLeft;
+    disk.bytesLeft -= part;
+    if (part == 0 && disk.error != ERROR_SUCCESS) {
+        *written = 0;
+        SetLastError(disk.error);
+        return FALSE;
+    }
+    return WriteFile(file, bytes, part, written, overlapped);
+}
+
+TEST_F(RecordFiles, FailedWriteTakesBackThePartOfTheSave) {
+    const std::string earlier = std::string(BOM) + HEADER_UTF8 + ROW_A_UTF8;
+    const struct {
+        const char* before; // the file's bytes before the save, or null: no file
+        DWORD bytesLeft;
+        DWORD error;
+        DWORD reported;
+    } cases[] = {
+        {earlier.c_str(), 40, ERROR_DISK_FULL, ERROR_DISK_FULL}, // cut inside a character
+        {earlier.c_str(), 0, ERROR_DISK_FULL, ERROR_DISK_FULL},
+        {earlier.c_str(), 17, ERROR_SUCCESS, ERROR_DISK_FULL}, // short without a word
+        {earlier.c_str(), 5, ERROR_WRITE_FAULT, ERROR_WRITE_FAULT},
+        {"\xEF\xBB\xBFh\r\nno break", 1, ERROR_DISK_FULL, ERROR_DISK_FULL},
+        {"", 2, ERROR_DISK_FULL, ERROR_DISK_FULL},       // inside the byte-order mark
+        {nullptr, 20, ERROR_DISK_FULL, ERROR_DISK_FULL}, // inside the header
+    };
+    for (const auto& c : cases) {
+        const fs::path file = root / L"T021.csv";
+        fs::remove(file);
+        if (c.before) {
+            writeBytes(file, c.before);
+        }
+        disk = {c.bytesLeft, c.error};
+        EXPECT_EQ(appendRecordRow(file.wstring().c_str(), HEADER, ROW_A, writeToFillingDisk),
+                  c.reported)
+            << c.bytesLeft;
+        EXPECT_EQ(bytesOf(file), c.before ? c.before : "") << c.bytesLeft;
+        // Room again: the next save continues the file as if nothing had happened.
+        ASSERT_EQ(appendRecordRow(file.wstring().c_str(), HEADER, ROW_B), ERROR_SUCCESS);
+        const std::string before = c.before ? c.before : "";
+        const std::string expected = before.empty() ? std::string(BOM) + HEADER_UTF8 + ROW_B_UTF8
+                                     : before.back() == '\n' ? before + ROW_B_UTF8
+                                                             : before + "\r\n" + ROW_B_UTF8;
+        EXPECT_EQ(bytesOf(file), expected) << c.bytesLeft;
+    }
 }
 
 // Locks every byte a file can have, as a program guarding the whole file does.
@@ -142,7 +221,7 @@ bool lockWholeFile(HANDLE file, OVERLAPPED& where) {
 
 TEST_F(RecordFiles, SaveWaitsForABrieflyHeldLock) {
     const fs::path file = root / L"T021.csv";
-    ASSERT_TRUE(appendRecordRow(file.wstring().c_str(), HEADER, ROW_A));
+    ASSERT_EQ(appendRecordRow(file.wstring().c_str(), HEADER, ROW_A), ERROR_SUCCESS);
     HANDLE other = CreateFileW(file.wstring().c_str(), GENERIC_READ | GENERIC_WRITE,
                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -153,7 +232,7 @@ TEST_F(RecordFiles, SaveWaitsForABrieflyHeldLock) {
         Sleep(300);
         UnlockFileEx(other, 0, MAXDWORD, MAXDWORD, &where);
     });
-    EXPECT_TRUE(appendRecordRow(file.wstring().c_str(), HEADER, ROW_B));
+    EXPECT_EQ(appendRecordRow(file.wstring().c_str(), HEADER, ROW_B), ERROR_SUCCESS);
     release.join();
     CloseHandle(other);
     EXPECT_EQ(bytesOf(file), std::string(BOM) + HEADER_UTF8 + ROW_A_UTF8 + ROW_B_UTF8);
@@ -161,14 +240,14 @@ TEST_F(RecordFiles, SaveWaitsForABrieflyHeldLock) {
 
 TEST_F(RecordFiles, LockThatIsNeverReleasedFailsTheSave) {
     const fs::path file = root / L"T021.csv";
-    ASSERT_TRUE(appendRecordRow(file.wstring().c_str(), HEADER, ROW_A));
+    ASSERT_EQ(appendRecordRow(file.wstring().c_str(), HEADER, ROW_A), ERROR_SUCCESS);
     HANDLE other = CreateFileW(file.wstring().c_str(), GENERIC_READ | GENERIC_WRITE,
                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(other, INVALID_HANDLE_VALUE);
     OVERLAPPED where = {};
     ASSERT_TRUE(lockWholeFile(other, where));
-    EXPECT_FALSE(appendRecordRow(file.wstring().c_str(), HEADER, ROW_B));
+    EXPECT_EQ(appendRecordRow(file.wstring().c_str(), HEADER, ROW_B), ERROR_LOCK_VIOLATION);
     CloseHandle(other);
     EXPECT_EQ(bytesOf(file), std::string(BOM) + HEADER_UTF8 + ROW_A_UTF8);
 }
@@ -187,7 +266,7 @@ TEST_F(RecordFiles, SaversRacingToCreateTheFileWriteOneHeader) {
                 while (ready < SAVERS) {
                     std::this_thread::yield();
                 }
-                EXPECT_TRUE(appendRecordRow(path.c_str(), HEADER, ROW_B));
+                EXPECT_EQ(appendRecordRow(path.c_str(), HEADER, ROW_B), ERROR_SUCCESS);
             });
         }
         for (auto& saver : savers) {
@@ -213,7 +292,7 @@ TEST_F(RecordFiles, ConcurrentSaversLeaveOneHeaderAndWholeRows) {
             const std::wstring row = L"saver" + std::to_wstring(s) + L"," +
                                      std::wstring(40 + 300 * s, L'a' + s) + L"\r\n";
             for (int i = 0; i < ROWS_EACH; ++i) {
-                EXPECT_TRUE(appendRecordRow(path.c_str(), HEADER, row.c_str()));
+                EXPECT_EQ(appendRecordRow(path.c_str(), HEADER, row.c_str()), ERROR_SUCCESS);
             }
         });
     }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -102,14 +103,13 @@ TEST(RecordHeader, ACutHeaderStillEndsItsLine) {
     EXPECT_STREQ(row, L"时间,工具,体重\r\n");
 }
 
-TEST(RecordRow, BuiltInExampleSpansTheResultLines) {
+TEST(RecordRow, BuiltInExampleIsOneRowWithItsResultQuoted) {
     const double values[] = {15, 5};
     EXPECT_EQ(dataRow(FLUID_TOOL, values, FLUID_RESULT),
-              L"2025-03-01 09:41:07,Varnel,体重=15,脱水程度=5,累积损失：750 ml\r\n"
+              L"2025-03-01 09:41:07,Varnel,体重=15,脱水程度=5,\"累积损失：750 ml\r\n"
               L"前 8 小时：375 ml\r\n"
               L"前 8 小时速度：46.9 ml/h\r\n"
-              L"每日维持量：1250 ml\r\n"
-              L"\r\n");
+              L"每日维持量：1250 ml\r\n\"\r\n");
 }
 
 TEST(RecordRow, ValuesPrintAsPercentG) {
@@ -148,13 +148,77 @@ TEST(RecordRow, DateAndTimeAreZeroPadded) {
               L"0987-01-02 00:00:03,Varnel,体重=15,脱水程度=5,r\r\n");
 }
 
-TEST(RecordRow, NothingIsQuoted) {
-    const InputField inputs[] = {{"a", L"剂量,mg", nullptr, 0}};
-    const ToolDefinition tool = {3,      L"A,\"B\"", nullptr, L"c", L"r",    nullptr,    1,
-                                 inputs, 0,          nullptr, 0,    nullptr, FormulaTool};
-    const double values[] = {2};
-    EXPECT_EQ(dataRow(tool, values, L"x,\"y\"\r\nz"),
-              L"2025-03-01 09:41:07,A,\"B\",剂量,mg=2,x,\"y\"\r\nz\r\n");
+TEST(RecordRow, FieldsWithCommaQuoteOrLineBreakAreQuoted) {
+    const struct {
+        const wchar_t* name;
+        const wchar_t* label;
+        const wchar_t* result;
+        const wchar_t* expected;
+    } cases[] = {
+        {L"A", L"剂量", L"x", L"2025-03-01 09:41:07,A,剂量=2,x\r\n"},
+        {L"A,B", L"剂量", L"x", L"2025-03-01 09:41:07,\"A,B\",剂量=2,x\r\n"},
+        {L"A\"B\"", L"剂量", L"x", L"2025-03-01 09:41:07,\"A\"\"B\"\"\",剂量=2,x\r\n"},
+        {L"A", L"剂量,mg", L"x", L"2025-03-01 09:41:07,A,\"剂量,mg=2\",x\r\n"},
+        {L"A", L"剂量", L"x,\"y\"\r\nz", L"2025-03-01 09:41:07,A,剂量=2,\"x,\"\"y\"\"\r\nz\"\r\n"},
+        {L"A", L"剂量", L"lone\nLF", L"2025-03-01 09:41:07,A,剂量=2,\"lone\nLF\"\r\n"},
+        {L"A", L"剂量", L"lone\rCR", L"2025-03-01 09:41:07,A,剂量=2,\"lone\rCR\"\r\n"},
+        {L"A", L"剂量", L"\"", L"2025-03-01 09:41:07,A,剂量=2,\"\"\"\"\r\n"},
+        // Semicolons, tabs and apostrophes mean nothing to a comma-separated reader.
+        {L"A;B", L"剂'量", L"a\tb;c", L"2025-03-01 09:41:07,A;B,剂'量=2,a\tb;c\r\n"},
+    };
+    for (const auto& c : cases) {
+        const InputField inputs[] = {{"a", c.label, nullptr, 0}};
+        const ToolDefinition tool = {3,      c.name, nullptr, L"c", L"r",    nullptr,    1,
+                                     inputs, 0,      nullptr, 0,    nullptr, FormulaTool};
+        const double values[] = {2};
+        EXPECT_EQ(dataRow(tool, values, c.result), c.expected) << c.expected;
+    }
+}
+
+TEST(RecordHeader, LabelsWithCommaOrQuoteAreQuoted) {
+    const InputField inputs[] = {{"a", L"剂量,mg", nullptr, 0}, {"b", L"\"B\"", nullptr, 0}};
+    const ToolDefinition tool = {3,      L"T", nullptr, L"c", L"r",    nullptr,    2,
+                                 inputs, 0,    nullptr, 0,    nullptr, FormulaTool};
+    wchar_t row[RECORD_HEADER_CAPACITY];
+    buildHeaderRow(tool, row, countOf(row));
+    EXPECT_STREQ(row, L"时间,工具,\"剂量,mg\",\"\"\"B\"\"\",结果\r\n");
+}
+
+TEST(RecordRow, ResultIsCutAt254UnitsBeforeItIsQuoted) {
+    const double values[] = {15, 5};
+    const std::wstring prefix = L"2025-03-01 09:41:07,Varnel,体重=15,脱水程度=5,";
+    // 254 double quotes: every one doubled, the field still closed.
+    const std::wstring quotes(300, L'"');
+    EXPECT_EQ(dataRow(FLUID_TOOL, values, quotes.c_str()),
+              prefix + L"\"" + std::wstring(508, L'"') + L"\"\r\n");
+    // 300 units of lines: the first 254 units, their line breaks inside the quotes.
+    std::wstring lines;
+    while (lines.size() < 300) {
+        lines += L"一行,\r\n";
+    }
+    EXPECT_EQ(dataRow(FLUID_TOOL, values, lines.c_str()),
+              prefix + L"\"" + lines.substr(0, 254) + L"\"\r\n");
+}
+
+TEST(RecordRow, AQuotedFieldCutByTheRowIsStillClosed) {
+    const double values[] = {15, 5};
+    // Room for the row up to the result, its opening quote and three units.
+    const std::wstring prefix = L"2025-03-01 09:41:07,Varnel,体重=15,脱水程度=5,";
+    const int32_t capacity = static_cast<int32_t>(prefix.size()) + 1 + 3 + 1 + 2 + 1;
+    std::vector<wchar_t> row(static_cast<size_t>(capacity));
+    const struct {
+        const wchar_t* result;
+        const wchar_t* field;
+    } cases[] = {
+        {L"ab,cdef", L"\"ab,\""},
+        {L"a\"bcdef", L"\"a\"\"\""},     // the doubled quote fits whole
+        {L"ab\"cdef", L"\"ab\""},        // or not at all
+        {L"ab\xD83D\xDCA7,", L"\"ab\""}, // nor is a surrogate pair split
+    };
+    for (const auto& c : cases) {
+        buildDataRow(FLUID_TOOL, values, c.result, MORNING, row.data(), capacity);
+        EXPECT_EQ(std::wstring(row.data()), prefix + c.field + L"\r\n") << c.result;
+    }
 }
 
 TEST(RecordRow, ToolWithoutInputsWritesTimeNameAndResult) {

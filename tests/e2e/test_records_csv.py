@@ -1,0 +1,267 @@
+"""The record file as the programs that read it see it: saves made through
+the real window under Wine, read back by Python's csv module and by a
+spreadsheet (LibreOffice Calc, headless), one row per save; a full disk and
+a file without a final line break leave no torn or joined rows."""
+
+import csv
+import io
+import os
+import pwd
+import re
+import shutil
+import subprocess
+import sys
+import xml.etree.ElementTree as ElementTree
+import zipfile
+
+import pytest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [HERE, os.path.join(HERE, "..", "driver")]
+
+import winetest  # noqa: E402
+from window_driver import (CALCULATE, INPUT_FIRST, RESULT, SAVE, TOOL_WINDOW,  # noqa: E402
+                           Window, wait_for)
+
+USER = pwd.getpwuid(os.getuid()).pw_name
+LOCAL_APPDATA = os.path.join(winetest.PREFIX, "drive_c", "users", USER, "AppData", "Local")
+SUITE_DIR = os.path.join(LOCAL_APPDATA, "TelmMedSuite")
+RECORDS_DIR = os.path.join(SUITE_DIR, "records")
+RECORD_FILE = os.path.join(RECORDS_DIR, "T021.csv")
+RECORD_FILE_SHOWN = f"C:\\users\\{USER}\\AppData\\Local\\TelmMedSuite\\records\\T021.csv"
+
+BOM = b"\xef\xbb\xbf"
+HEADER = ["时间", "工具", "体重", "脱水程度", "结果"]
+STAMP = re.compile(r"\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}")
+SAVED = "本次结果已追加保存到本地记录（CSV，可用 Excel 打开）。"
+
+
+def fluid_result(deficit, first8, rate, maint):
+    """The built-in tool's result text for the given output texts."""
+    return (f"累积损失：{deficit} ml\r\n"
+            f"前 8 小时：{first8} ml\r\n"
+            f"前 8 小时速度：{rate} ml/h\r\n"
+            f"每日维持量：{maint} ml\r\n")
+
+
+# Entries typed into the window and the record each save must hold:
+# label=value by "%g", then the result text.
+SAVES = [
+    # (weight typed, degree typed, fields after date and name)
+    ("15", "5", ["体重=15", "脱水程度=5", fluid_result("750", "375", "46.9", "1250")]),
+    ("20", "8", ["体重=20", "脱水程度=8", fluid_result("1600", "800", "100.0", "1500")]),
+    ("0.1", "1000000", ["体重=0.1", "脱水程度=1e+06",
+                        fluid_result("1000000", "500000", "62500.0", "10")]),
+]
+
+
+def clear_records():
+    shutil.rmtree(SUITE_DIR, ignore_errors=True)
+    if os.path.lexists(SUITE_DIR):
+        os.remove(SUITE_DIR)
+
+
+def file_bytes(path=RECORD_FILE):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def read_csv(data):
+    """Rows as Python's csv module reads the file: UTF-8 after its mark."""
+    assert data.startswith(BOM)
+    return list(csv.reader(io.StringIO(data.decode("utf-8-sig"), newline="")))
+
+
+def enter(window, field, text):
+    window.type_into(INPUT_FIRST + field, text)
+    assert wait_for("typed", lambda: window.text(INPUT_FIRST + field) == text, timeout=5)
+
+
+def calculate(window):
+    """Clicks Calculate; the result box must come to show a new result."""
+    before = window.text(RESULT)
+    window.click_control(CALCULATE)
+    assert wait_for("result", lambda: window.text(RESULT) not in ("", before), timeout=5)
+
+
+def save(window):
+    """Clicks Save and answers the confirmation; fails on any other box."""
+    window.click_control(SAVE)
+    box = window.answer_box("已保存")
+    assert box["text"] == SAVED
+
+
+@pytest.fixture
+def no_records():
+    clear_records()
+    yield
+    clear_records()
+
+
+@pytest.fixture
+def window(no_records):
+    run = Window()
+    yield run
+    try:
+        run.close()
+    finally:
+        run.kill()
+
+
+@pytest.fixture(scope="module")
+def saved_file():
+    """T021.csv after the saves of SAVES, made once for the readers below."""
+    clear_records()
+    run = Window()
+    try:
+        for weight, degree, _ in SAVES:
+            enter(run, 0, weight)
+            enter(run, 1, degree)
+            calculate(run)
+            save(run)
+        run.close()
+    finally:
+        run.kill()
+    data = file_bytes()
+    clear_records()
+    return data
+
+
+def test_python_csv_reads_one_row_per_save(saved_file):
+    rows = read_csv(saved_file)
+    assert rows[0] == HEADER
+    assert len(rows) == 1 + len(SAVES)
+    for row, (_, _, fields) in zip(rows[1:], SAVES):
+        assert STAMP.fullmatch(row[0])
+        assert row[1:] == ["Varnel"] + fields
+
+
+def test_result_field_is_quoted_and_the_rest_is_as_before(saved_file):
+    # The exact bytes of one record: only the result field is quoted.
+    first_row = saved_file.split(b"\r\n", 1)[1]
+    expected = (",Varnel,体重=15,脱水程度=5,\"累积损失：750 ml\r\n前 8 小时：375 ml\r\n"
+                "前 8 小时速度：46.9 ml/h\r\n每日维持量：1250 ml\r\n\"\r\n").encode()
+    assert STAMP.fullmatch(first_row[:19].decode())
+    assert first_row[19:].startswith(expected)
+    assert saved_file.startswith(BOM + ",".join(HEADER).encode() + b"\r\n")
+
+
+def spreadsheet_rows(csv_path, work_dir):
+    """The rows of the sheet that LibreOffice Calc makes of the file, each a
+    list of cell texts: converted headless to xlsx as a person would open it
+    (comma-separated, double quotes, UTF-8), then read from the sheet XML."""
+    env = {**os.environ, "HOME": os.path.join(work_dir, "home")}
+    subprocess.run(["soffice", "--headless", "--norestore", "--infilter=CSV:44,34,76,1",
+                    "--convert-to", "xlsx", "--outdir", work_dir, csv_path],
+                   check=True, timeout=300, env=env, stdin=subprocess.DEVNULL,
+                   capture_output=True)
+    name = os.path.splitext(os.path.basename(csv_path))[0] + ".xlsx"
+    main = "{http://schemas.openxmlformats.org/spreadsheetml/2006/main}"
+    with zipfile.ZipFile(os.path.join(work_dir, name)) as book:
+        shared = [("".join(t.text or "" for t in item.iter(main + "t")))
+                  for item in ElementTree.fromstring(book.read("xl/sharedStrings.xml"))]
+        sheet = ElementTree.fromstring(book.read("xl/worksheets/sheet1.xml"))
+    rows = []
+    for row in sheet.iter(main + "row"):
+        cells = []
+        for cell in row.iter(main + "c"):
+            value = cell.find(main + "v")
+            text = value.text if value is not None else ""
+            cells.append(shared[int(text)] if cell.get("t") == "s" else text)
+        rows.append(cells)
+    return rows
+
+
+def test_spreadsheet_shows_one_row_per_save_with_the_whole_result(saved_file, tmp_path):
+    path = tmp_path / "T021.csv"
+    path.write_bytes(saved_file)
+    rows = spreadsheet_rows(str(path), str(tmp_path))
+    assert len(rows) == 1 + len(SAVES)
+    assert rows[0] == HEADER
+    for row, (_, _, fields) in zip(rows[1:], SAVES):
+        # A cell keeps the line breaks of the result, as LF.
+        assert row[1:] == ["Varnel"] + fields[:-1] + [fields[-1].replace("\r\n", "\n")]
+
+
+def test_label_name_and_result_with_comma_and_quote_stay_in_their_fields(no_records):
+    run = Window(TOOL_WINDOW, "csv")
+    try:
+        calculate(run)
+        save(run)
+        enter(run, 0, "7")
+        calculate(run)
+        save(run)
+        run.close()
+    finally:
+        run.kill()
+    rows = read_csv(file_bytes(os.path.join(RECORDS_DIR, "T012.csv")))
+    assert rows[0] == ["时间", "工具", "剂量,\"首剂\"", "结果"]
+    assert [row[1:] for row in rows[1:]] == [
+        ["记录,\"引号\"", "剂量,\"首剂\"=2.5", "加倍,\"两次\"：5.0 mg\r\n"],
+        ["记录,\"引号\"", "剂量,\"首剂\"=7", "加倍,\"两次\"：14.0 mg\r\n"],
+    ]
+
+
+def test_record_after_a_last_line_without_line_break_starts_its_own_row(window):
+    os.makedirs(RECORDS_DIR)
+    earlier = (BOM + ",".join(HEADER).encode() + b"\r\n" +
+               "2025-03-01 09:41:07,Varnel,体重=15,脱水程度=5,累积损失".encode())
+    with open(RECORD_FILE, "wb") as f:
+        f.write(earlier)
+    calculate(window)
+    save(window)
+    data = file_bytes()
+    assert data.startswith(earlier + b"\r\n")
+    rows = read_csv(data)
+    assert len(rows) == 3
+    assert rows[1] == ["2025-03-01 09:41:07", "Varnel", "体重=15", "脱水程度=5", "累积损失"]
+    assert rows[2][1:] == ["Varnel"] + SAVES[0][2]
+
+
+# A tmpfs of three 4 KB pages over the suite folder: the record file takes
+# two of them, a filler file the third, so the next save finds the disk full.
+TMPFS_BYTES = 3 * 4096
+FILLER = os.path.join(SUITE_DIR, "filler.bin")
+
+
+@pytest.fixture
+def full_disk(no_records):
+    os.makedirs(SUITE_DIR)
+    subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={TMPFS_BYTES}", "tmpfs", SUITE_DIR],
+                   check=True)
+    try:
+        yield
+    finally:
+        subprocess.run(["umount", SUITE_DIR], check=True)
+
+
+def test_save_on_a_full_disk_leaves_the_file_as_it_was(full_disk, window):
+    os.makedirs(RECORDS_DIR)
+    # Whole rows up to a little below two pages.
+    earlier = BOM + ",".join(HEADER).encode() + b"\r\n"
+    row = "2025-03-01 09:41:07,Varnel,体重=15,脱水程度=5,x\r\n".encode()
+    while len(earlier) + len(row) < 2 * 4096 - 40:
+        earlier += row
+    with open(RECORD_FILE, "wb") as f:
+        f.write(earlier)
+    with open(FILLER, "wb") as f:
+        f.write(b"\0" * 4096)
+
+    calculate(window)
+    window.click_control(SAVE)
+    box = window.answer_box("保存失败")
+    assert box["text"].startswith("记录未能保存：" + RECORD_FILE_SHOWN)
+    assert file_bytes() == earlier
+
+    # Room again: the same result saves once, right after the earlier rows.
+    os.remove(FILLER)
+    save(window)
+    data = file_bytes()
+    assert data.startswith(earlier)
+    rows = read_csv(data)
+    assert len(rows) == earlier.count(b"\r\n") + 1
+    assert rows[-1][1:] == ["Varnel"] + SAVES[0][2]
+
+
+if __name__ == "__main__":
+    sys.exit(pytest.main([__file__, "-v", "-p", "no:cacheprovider"]))
