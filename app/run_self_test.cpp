@@ -5,6 +5,8 @@
 int runSelfTest(const wchar_t* reportPath) {
     wchar_t report[SELF_TEST_REPORT_CAPACITY];
     const int exitCode = buildSelfTestReport(builtInTool(), report, countOf(report));
-    writeUtf8File(reportPath, report);
+    if (writeUtf8File(reportPath, report) != ERROR_SUCCESS) {
+        return SELF_TEST_NO_REPORT;
+    }
     return exitCode;
 }

@@ -1,7 +1,11 @@
 // Storing text as UTF-8.
 #pragma once
 
+#include "ui/utf8_output.h"
+
 // Creates or empties the file at path and writes text to it as UTF-8 without
-// a byte-order mark, however long the text. A file that cannot be opened is
-// silently skipped; a null text writes an empty file.
-void writeUtf8File(const wchar_t* path, const wchar_t* text);
+// a byte-order mark, however long the text. Returns ERROR_SUCCESS, or the
+// system error when the file cannot be made or written whole; a file left
+// written in part is removed. A null path fails; a null text writes an empty
+// file.
+DWORD writeUtf8File(const wchar_t* path, const wchar_t* text, FileWriter write = WriteFile);

@@ -14,6 +14,16 @@ const wchar_t RECORD_SUBFOLDER[] = L"\\TelmMedSuite\\records";
 // application-data folder: a Windows user knows it by this name.
 const wchar_t UNKNOWN_LOCAL_APPDATA[] = L"%LOCALAPPDATA%";
 
+// What a failed save tells the user to do, by its cause.
+const wchar_t ADVICE_FILE_HELD[] =
+    L"记录文件正被其他程序（如 Excel）打开，请关闭该文件后再点击“保存记录”。";
+const wchar_t ADVICE_DISK_FULL[] = L"磁盘空间不足，请清理后再点击“保存记录”。";
+const wchar_t ADVICE_NO_WRITING[] = L"无法写入记录文件夹，请联系信息科。";
+const wchar_t ADVICE_RETRY[] = L"请稍后重试；如仍失败，请联系信息科。";
+
+// The longest advice line, with an error code of ten digits, and room to spare.
+constexpr int32_t ADVICE_CAPACITY = 128;
+
 // SHGetFolderPathW writes at most MAX_PATH units; the rest is headroom.
 constexpr int32_t SHELL_FOLDER_CAPACITY = 512;
 
@@ -184,11 +194,15 @@ DWORD appendLocked(HANDLE file, const wchar_t* header, const wchar_t* row, FileW
     return error;
 }
 
-void reportSaveFailure(MainWindowState& state, const wchar_t* where) {
+// The result stays on screen and in the state: once the cause is mended,
+// Save writes it as if nothing had happened.
+void reportSaveFailure(MainWindowState& state, const wchar_t* where, SaveStep step, DWORD error) {
     formatBounded(state.statusText, countOf(state.statusText), L"保存失败：%ls", where);
     InvalidateRect(state.mainWindow, nullptr, FALSE);
-    wchar_t message[RECORD_PATH_CAPACITY + 16];
-    formatBounded(message, countOf(message), L"记录未能保存：%ls", where);
+    wchar_t advice[ADVICE_CAPACITY];
+    describeSaveFailure(step, error, advice, countOf(advice));
+    wchar_t message[RECORD_PATH_CAPACITY + ADVICE_CAPACITY];
+    formatBounded(message, countOf(message), L"记录未能保存：%ls\r\n%ls", where, advice);
     MessageBoxW(state.mainWindow, message, L"保存失败", MB_ICONWARNING | MB_OK);
 }
 
@@ -254,11 +268,11 @@ void buildDataRow(const ToolDefinition& tool, const double* inputValues, const w
     appendBounded(row, capacity, L"\r\n");
 }
 
-bool createRecordFolder(const wchar_t* folder) {
+DWORD createRecordFolder(const wchar_t* folder) {
     const int32_t length = textLength(folder);
     wchar_t levels[RECORD_PATH_CAPACITY];
     if (length == 0 || length >= countOf(levels)) {
-        return false;
+        return ERROR_INVALID_NAME;
     }
     copyBounded(levels, countOf(levels), folder);
     // From the fourth unit on: the root of "C:\" is never created. A level
@@ -270,9 +284,39 @@ bool createRecordFolder(const wchar_t* folder) {
             levels[i] = L'\\';
         }
     }
-    CreateDirectoryW(levels, nullptr);
+    const DWORD error = CreateDirectoryW(levels, nullptr) ? ERROR_SUCCESS : GetLastError();
     const DWORD attributes = GetFileAttributesW(folder);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return ERROR_SUCCESS;
+    }
+    return error != ERROR_SUCCESS ? error : ERROR_PATH_NOT_FOUND;
+}
+
+void describeSaveFailure(SaveStep step, DWORD error, wchar_t* line, int32_t capacity) {
+    switch (error) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        copyBounded(line, capacity, ADVICE_FILE_HELD);
+        return;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        copyBounded(line, capacity, ADVICE_DISK_FULL);
+        return;
+    case ERROR_ACCESS_DENIED:
+        copyBounded(line, capacity, ADVICE_NO_WRITING);
+        return;
+    default:
+        break;
+    }
+    if (step == SaveStep::MakeFolder) {
+        // Also ERROR_ALREADY_EXISTS: a plain file stands where the folder belongs.
+        copyBounded(line, capacity, ADVICE_NO_WRITING);
+    } else if (error == ERROR_SUCCESS) {
+        copyBounded(line, capacity, ADVICE_RETRY);
+    } else {
+        formatBounded(line, capacity, L"%ls（错误代码 %lu）", ADVICE_RETRY,
+                      static_cast<unsigned long>(error));
+    }
 }
 
 DWORD appendRecordRow(const wchar_t* path, const wchar_t* header, const wchar_t* row,
@@ -317,21 +361,22 @@ void onSave(MainWindowState& state) {
     wchar_t folder[RECORD_FOLDER_CAPACITY];
     if (!found) {
         formRecordFolder(UNKNOWN_LOCAL_APPDATA, folder, countOf(folder));
-        reportSaveFailure(state, folder);
+        reportSaveFailure(state, folder, SaveStep::FindFolder, ERROR_SUCCESS);
         return;
     }
     // A cut folder path would put the records somewhere else entirely.
     if (!formRecordFolder(localAppData, folder, countOf(folder))) {
-        reportSaveFailure(state, folder);
+        reportSaveFailure(state, folder, SaveStep::FindFolder, ERROR_SUCCESS);
         return;
     }
     wchar_t path[RECORD_PATH_CAPACITY];
     if (!formRecordFilePath(folder, tool.id, path, countOf(path))) {
-        reportSaveFailure(state, folder);
+        reportSaveFailure(state, folder, SaveStep::FindFolder, ERROR_SUCCESS);
         return;
     }
-    if (!createRecordFolder(folder)) {
-        reportSaveFailure(state, path);
+    const DWORD folderError = createRecordFolder(folder);
+    if (folderError != ERROR_SUCCESS) {
+        reportSaveFailure(state, path, SaveStep::MakeFolder, folderError);
         return;
     }
 
@@ -342,8 +387,9 @@ void onSave(MainWindowState& state) {
     buildHeaderRow(tool, header, countOf(header));
     wchar_t row[RECORD_ROW_CAPACITY];
     buildDataRow(tool, state.inputValues, state.lastResultText, time, row, countOf(row));
-    if (appendRecordRow(path, header, row) != ERROR_SUCCESS) {
-        reportSaveFailure(state, path);
+    const DWORD writeError = appendRecordRow(path, header, row);
+    if (writeError != ERROR_SUCCESS) {
+        reportSaveFailure(state, path, SaveStep::WriteRecord, writeError);
         return;
     }
 

@@ -49,9 +49,20 @@ void buildHeaderRow(const ToolDefinition& tool, wchar_t* row, int32_t capacity);
 void buildDataRow(const ToolDefinition& tool, const double* inputValues, const wchar_t* resultText,
                   const RecordTime& time, wchar_t* row, int32_t capacity);
 
-// Creates every missing level of folder; returns true when folder stands as a
-// directory afterwards (false for a null or empty folder).
-bool createRecordFolder(const wchar_t* folder);
+// Creates every missing level of folder. Returns ERROR_SUCCESS when folder
+// stands as a directory afterwards, else the system error of its creation
+// (ERROR_ALREADY_EXISTS when a plain file stands in its place;
+// ERROR_INVALID_NAME for a null, empty or over-long folder).
+DWORD createRecordFolder(const wchar_t* folder);
+
+// Where a failed save stopped: looking up or forming the record folder's
+// path (no system error there), making the folder, or writing the file.
+enum class SaveStep { FindFolder, MakeFolder, WriteRecord };
+
+// Writes the line that tells the user why a save failed and what to do,
+// chosen by the system error first and then by the step. ERROR_SUCCESS stands
+// for no system error: the general line then carries no error code.
+void describeSaveFailure(SaveStep step, DWORD error, wchar_t* line, int32_t capacity);
 
 // Appends row as UTF-8 to the file at path, first writing the byte-order mark
 // and header when the file is missing or empty, or a line break when its last

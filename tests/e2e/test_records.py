@@ -34,6 +34,10 @@ RECORD_FILE_SHOWN = f"C:\\users\\{USER}\\AppData\\Local\\TelmMedSuite\\records\\
 
 SAVE_REFUSED = "请先点击“计算”生成结果，再保存记录。"
 SAVED = "本次结果已追加保存到本地记录（CSV，可用 Excel 打开）。"
+# The line under the path of a failed save: its cause and what to do.
+ADVICE_HELD = "记录文件正被其他程序（如 Excel）打开，请关闭该文件后再点击“保存记录”。"
+ADVICE_FOLDER = "无法写入记录文件夹，请联系信息科。"
+ADVICE_RETRY = "请稍后重试；如仍失败，请联系信息科。"
 READY = "就绪：填写参数后按 F5 或点击“计算”"
 
 BOM = b"\xef\xbb\xbf"
@@ -146,14 +150,14 @@ def check_saved(checks, window, what):
     return before, after
 
 
-def check_failed_save(checks, window, what, where):
+def check_failed_save(checks, window, what, where, advice):
     window.click_control(SAVE)
     box("保存失败")
     checks.true(f"{what}: no confirmation", no_box("已保存"))
     checks.true(f"{what}: status says it failed", status_shows(window, "保存失败：" + where))
     checks.true(f"{what}: status does not claim a save",
                 window.status_mismatch("记录已保存：" + RECORD_FILE_SHOWN) != 0)
-    check_box(checks, what, "保存失败", "记录未能保存：" + where, "warning")
+    check_box(checks, what, "保存失败", "记录未能保存：" + where + "\r\n" + advice, "warning")
 
 
 def local_time_of(stamp_match):
@@ -221,7 +225,7 @@ def check_failures(checks, window):
     os.rename(LOCAL_APPDATA, away)
     try:
         check_failed_save(checks, window, "no app-data folder",
-                          "%LOCALAPPDATA%\\TelmMedSuite\\records")
+                          "%LOCALAPPDATA%\\TelmMedSuite\\records", ADVICE_RETRY)
         checks.true("no app-data folder: nothing created", not os.path.exists(LOCAL_APPDATA))
     finally:
         shutil.rmtree(LOCAL_APPDATA, ignore_errors=True)
@@ -233,7 +237,7 @@ def check_failures(checks, window):
     os.makedirs(SUITE_DIR)
     with open(RECORDS_DIR, "wb") as f:
         f.write(b"in the way")
-    check_failed_save(checks, window, "records is a file", RECORD_FILE_SHOWN)
+    check_failed_save(checks, window, "records is a file", RECORD_FILE_SHOWN, ADVICE_FOLDER)
     checks.equal("records is a file: it stays as it was", file_bytes(RECORDS_DIR), b"in the way")
 
     # The record file is held open without sharing by another program.
@@ -245,7 +249,7 @@ def check_failures(checks, window):
                               stderr=subprocess.DEVNULL)
     try:
         checks.equal("held file: helper holds it", holder.stdout.readline(), b"held\n")
-        check_failed_save(checks, window, "held file", RECORD_FILE_SHOWN)
+        check_failed_save(checks, window, "held file", RECORD_FILE_SHOWN, ADVICE_HELD)
         checks.equal("held file: file unchanged", file_bytes(), kept)
     finally:
         holder.stdin.close()

@@ -250,7 +250,8 @@ def test_save_on_a_full_disk_leaves_the_file_as_it_was(full_disk, window):
     calculate(window)
     window.click_control(SAVE)
     box = window.answer_box("保存失败")
-    assert box["text"].startswith("记录未能保存：" + RECORD_FILE_SHOWN)
+    assert box["text"] == ("记录未能保存：" + RECORD_FILE_SHOWN + "\r\n"
+                           "磁盘空间不足，请清理后再点击“保存记录”。")
     assert file_bytes() == earlier
 
     # Room again: the same result saves once, right after the earlier rows.

@@ -2,22 +2,8 @@
 exit codes, under Wine."""
 
 import os
-import subprocess
 
-from winetest import SELF_TEST_REPORT as REPORT, Checks, scratch_dir, windows_path, EXE, WINE_RUN
-
-LAUNCH = os.environ["TELM_LAUNCH"]
-
-
-def run_exact(command_tail, cwd):
-    """Runs the exe with exactly this text after its quoted path as the raw
-    command line (the launcher passes it on unchanged)."""
-    env = dict(os.environ)
-    env["TELM_CMDLINE"] = f'"{windows_path(EXE)}"{command_tail}'
-    return subprocess.run([WINE_RUN, LAUNCH], cwd=cwd, env=env, timeout=120,
-                          stdin=subprocess.DEVNULL, capture_output=True)
-
-
+from winetest import SELF_TEST_REPORT as REPORT, Checks, run_exact, scratch_dir, windows_path
 
 checks = Checks()
 
@@ -78,11 +64,11 @@ checks.equal("absolute: exit code", result.returncode, 0)
 with open(report, "rb") as f:
     checks.equal("absolute: bytes", f.read(), REPORT)
 
-# A report that cannot be written still ends with the evaluation's code.
+# A report that cannot be written ends with code 3: there is no report to read.
 folder = scratch_dir("selftest-unwritable")
 result = run_exact(' --selftest "' + windows_path(os.path.join(folder, "missing", "r.txt")) + '"',
                    folder)
-checks.equal("unwritable: exit code", result.returncode, 0)
+checks.equal("unwritable: exit code", result.returncode, 3)
 checks.equal("unwritable: nothing written", os.listdir(folder), [])
 
 checks.finish()

@@ -37,6 +37,15 @@ def wine(program, *args, cwd=None, timeout=120, check=False):
                           stdin=subprocess.DEVNULL, capture_output=True, check=check)
 
 
+def run_exact(command_tail, cwd):
+    """Runs the exe with exactly this text after its quoted path as the raw
+    command line (the launcher telm_launch passes it on unchanged)."""
+    env = dict(os.environ)
+    env["TELM_CMDLINE"] = f'"{windows_path(EXE)}"{command_tail}'
+    return subprocess.run([WINE_RUN, os.environ["TELM_LAUNCH"]], cwd=cwd, env=env, timeout=120,
+                          stdin=subprocess.DEVNULL, capture_output=True)
+
+
 def scratch_dir(name):
     """A fresh, empty folder under the build tree for one test."""
     path = os.path.join(BUILD_DIR, "e2e-scratch", name)

@@ -56,19 +56,20 @@ class RecordFiles : public ::testing::Test {
 
 TEST_F(RecordFiles, CreatesEveryLevelOfTheFolder) {
     const fs::path folder = root / L"AppData" / L"Local" / L"TelmMedSuite" / L"records";
-    EXPECT_TRUE(createRecordFolder(folder.wstring().c_str()));
+    EXPECT_EQ(createRecordFolder(folder.wstring().c_str()), ERROR_SUCCESS);
     EXPECT_TRUE(fs::is_directory(folder));
     // A second call finds it standing and succeeds again.
-    EXPECT_TRUE(createRecordFolder(folder.wstring().c_str()));
+    EXPECT_EQ(createRecordFolder(folder.wstring().c_str()), ERROR_SUCCESS);
 }
 
 TEST_F(RecordFiles, FolderBlockedByAPlainFileFails) {
     writeBytes(root / L"TelmMedSuite", "not a folder");
-    EXPECT_FALSE(createRecordFolder((root / L"TelmMedSuite" / L"records").wstring().c_str()));
+    EXPECT_NE(createRecordFolder((root / L"TelmMedSuite" / L"records").wstring().c_str()),
+              ERROR_SUCCESS);
     writeBytes(root / L"records", "not a folder");
-    EXPECT_FALSE(createRecordFolder((root / L"records").wstring().c_str()));
-    EXPECT_FALSE(createRecordFolder(L""));
-    EXPECT_FALSE(createRecordFolder(nullptr));
+    EXPECT_EQ(createRecordFolder((root / L"records").wstring().c_str()), ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(createRecordFolder(L""), ERROR_INVALID_NAME);
+    EXPECT_EQ(createRecordFolder(nullptr), ERROR_INVALID_NAME);
 }
 
 TEST_F(RecordFiles, NewFileGetsMarkHeaderAndRow) {

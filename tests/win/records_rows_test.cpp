@@ -265,4 +265,38 @@ TEST(RecordRow, LongLabelPiecesAreCutAt127Units) {
               L"2025-03-01 09:41:07,T," + std::wstring(126, L'标') + L",r\r\n");
 }
 
+TEST(SaveFailure, NamesTheCauseAndTheRemedy) {
+    const wchar_t* held = L"记录文件正被其他程序（如 Excel）打开，请关闭该文件后再点击“保存记录”。";
+    const wchar_t* full = L"磁盘空间不足，请清理后再点击“保存记录”。";
+    const wchar_t* folder = L"无法写入记录文件夹，请联系信息科。";
+    const wchar_t* retry = L"请稍后重试；如仍失败，请联系信息科。";
+    const struct {
+        SaveStep step;
+        DWORD error;
+        const wchar_t* line;
+    } cases[] = {
+        {SaveStep::WriteRecord, ERROR_SHARING_VIOLATION, held},
+        {SaveStep::WriteRecord, ERROR_LOCK_VIOLATION, held}, // the save lock not had in time
+        {SaveStep::WriteRecord, ERROR_DISK_FULL, full},
+        {SaveStep::WriteRecord, ERROR_HANDLE_DISK_FULL, full},
+        {SaveStep::MakeFolder, ERROR_DISK_FULL, full}, // the error decides before the step
+        {SaveStep::WriteRecord, ERROR_ACCESS_DENIED, folder},
+        {SaveStep::MakeFolder, ERROR_ACCESS_DENIED, folder},
+        {SaveStep::MakeFolder, ERROR_ALREADY_EXISTS, folder}, // a file where the folder belongs
+        {SaveStep::MakeFolder, ERROR_PATH_NOT_FOUND, folder},
+        {SaveStep::WriteRecord, ERROR_PATH_NOT_FOUND,
+         L"请稍后重试；如仍失败，请联系信息科。（错误代码 3）"},
+        {SaveStep::WriteRecord, ERROR_WRITE_FAULT,
+         L"请稍后重试；如仍失败，请联系信息科。（错误代码 29）"},
+        {SaveStep::WriteRecord, 4294967295u,
+         L"请稍后重试；如仍失败，请联系信息科。（错误代码 4294967295）"},
+        {SaveStep::FindFolder, ERROR_SUCCESS, retry}, // no system error: no code
+    };
+    for (const auto& c : cases) {
+        wchar_t line[128];
+        describeSaveFailure(c.step, c.error, line, countOf(line));
+        EXPECT_STREQ(line, c.line) << c.error;
+    }
+}
+
 } // namespace

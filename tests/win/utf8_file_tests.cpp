@@ -33,7 +33,7 @@ std::string readBytes(const std::wstring& path) {
 
 TEST(Utf8File, WritesCrLfTextWithoutByteOrderMark) {
     const std::wstring path = scratchPath(L"telm-utf8-short.txt");
-    writeUtf8File(path.c_str(), L"TOOL|21|Varnel|儿科\r\nA：≈\r\n");
+    EXPECT_EQ(writeUtf8File(path.c_str(), L"TOOL|21|Varnel|儿科\r\nA：≈\r\n"), ERROR_SUCCESS);
     EXPECT_EQ(readBytes(path), "TOOL|21|Varnel|\xE5\x84\xBF\xE7\xA7\x91\r\n"
                                "A\xEF\xBC\x9A\xE2\x89\x88\r\n");
     DeleteFileW(path.c_str());
@@ -61,18 +61,57 @@ TEST(Utf8File, LongTextsAreWrittenWhole) {
     DeleteFileW(path.c_str());
 }
 
-TEST(Utf8File, ExistingFileIsEmptiedAndBadPathsAreSkipped) {
+TEST(Utf8File, ExistingFileIsEmptiedAndBadPathsFail) {
     const std::wstring path = scratchPath(L"telm-utf8-empty.txt");
-    writeUtf8File(path.c_str(), L"old content");
-    writeUtf8File(path.c_str(), L"");
+    EXPECT_EQ(writeUtf8File(path.c_str(), L"old content"), ERROR_SUCCESS);
+    EXPECT_EQ(writeUtf8File(path.c_str(), L""), ERROR_SUCCESS);
     EXPECT_EQ(readBytes(path), "");
-    writeUtf8File(path.c_str(), nullptr);
+    EXPECT_EQ(writeUtf8File(path.c_str(), nullptr), ERROR_SUCCESS);
     EXPECT_EQ(readBytes(path), "");
     DeleteFileW(path.c_str());
     const std::wstring missing = scratchPath(L"no-such-folder\\x\\report.txt");
-    writeUtf8File(missing.c_str(), L"text");
+    EXPECT_EQ(writeUtf8File(missing.c_str(), L"text"), ERROR_PATH_NOT_FOUND);
     EXPECT_EQ(readBytes(missing), "<missing>");
-    writeUtf8File(nullptr, L"text");
+    EXPECT_NE(writeUtf8File(nullptr, L"text"), ERROR_SUCCESS);
+    EXPECT_NE(writeUtf8File(L"", L"text"), ERROR_SUCCESS);
+}
+
+TEST(Utf8File, AFolderOrAHeldFileFailsAndStaysAsItWas) {
+    const std::wstring folder = scratchPath(L"telm-utf8-folder");
+    CreateDirectoryW(folder.c_str(), nullptr);
+    EXPECT_EQ(writeUtf8File(folder.c_str(), L"text"), ERROR_ACCESS_DENIED);
+    RemoveDirectoryW(folder.c_str());
+
+    const std::wstring path = scratchPath(L"telm-utf8-held.txt");
+    ASSERT_EQ(writeUtf8File(path.c_str(), L"kept"), ERROR_SUCCESS);
+    HANDLE holder = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(writeUtf8File(path.c_str(), L"new"), ERROR_SHARING_VIOLATION);
+    CloseHandle(holder);
+    EXPECT_EQ(readBytes(path), "kept");
+    DeleteFileW(path.c_str());
+}
+
+// Writes the first two bytes it is given and then finds the disk full.
+BOOL WINAPI writeTwoBytesThenFail(HANDLE file, LPCVOID bytes, DWORD size, LPDWORD written,
+                                  LPOVERLAPPED overlapped) {
+    static DWORD left = 2;
+    const DWORD part = size < left ? size : left;
+    left -= part;
+    if (part == 0) {
+        *written = 0;
+        SetLastError(ERROR_DISK_FULL);
+        return FALSE;
+    }
+    return WriteFile(file, bytes, part, written, overlapped);
+}
+
+TEST(Utf8File, AReportWrittenInPartIsRemoved) {
+    const std::wstring path = scratchPath(L"telm-utf8-partial.txt");
+    EXPECT_EQ(writeUtf8File(path.c_str(), L"TOOL|21|Varnel\r\n", writeTwoBytesThenFail),
+              ERROR_DISK_FULL);
+    EXPECT_EQ(readBytes(path), "<missing>");
 }
 
 // The self-test report of the longest roster is over 8 KB in UTF-8; the file
