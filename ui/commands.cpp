@@ -1,15 +1,13 @@
 #include "ui/commands.h"
 
+#include "engine/entry.h"
 #include "engine/text.h"
 #include "ui/window_texts.h"
 
-#include <cmath>
-#include <cwchar>
-
 namespace {
 
-// Field text read per entry; longer entries are cut, which no number needs.
-constexpr int FIELD_TEXT_CAPACITY = 128;
+// Field text read per entry; a longer entry is refused before it is read.
+constexpr int FIELD_TEXT_CAPACITY = MAX_ENTRY_LENGTH + 1;
 // Default values shown as "%.6g" fit easily.
 constexpr int DEFAULT_TEXT_CAPACITY = 64;
 constexpr int ABOUT_TEXT_CAPACITY = 1400;
@@ -29,23 +27,6 @@ void setStatus(MainWindowState& state, const wchar_t* text) {
 }
 
 } // namespace
-
-bool readEntry(const wchar_t* text, double* value) {
-    while (*text == L' ') {
-        ++text;
-    }
-    if (*text == L'\0') {
-        *value = 0.0;
-        return true;
-    }
-    wchar_t* end = nullptr;
-    const double parsed = wcstod(text, &end);
-    if (end == text || !std::isfinite(parsed)) {
-        return false;
-    }
-    *value = parsed;
-    return true;
-}
 
 bool putOnClipboard(HWND owner, const wchar_t* name, const wchar_t* text) {
     if (!OpenClipboard(owner)) {
@@ -78,6 +59,12 @@ void onCalculate(MainWindowState& state) {
     // always belong to the result on show.
     double values[MAX_TOOL_INPUTS] = {};
     for (int i = 0; i < tool.inputCount; ++i) {
+        // Read cut, a long entry could yield a number other than the one
+        // typed ("75" read as 7), so it is refused on its real length.
+        if (GetWindowTextLengthW(state.inputEdits[i]) > MAX_ENTRY_LENGTH) {
+            refuseEntry(state, i);
+            return;
+        }
         wchar_t text[FIELD_TEXT_CAPACITY];
         text[0] = L'\0';
         GetWindowTextW(state.inputEdits[i], text, countOf(text));

@@ -4,12 +4,6 @@
 
 #include "ui/window_state.h"
 
-// Reads one input field's text as a number into *value: leading blanks are
-// skipped, an empty entry reads 0 and text after the number is ignored
-// ("12kg" reads 12). Returns false, leaving *value alone, when no finite
-// number can be read ("abc", "inf", "nan", "1e999", tabs alone).
-bool readEntry(const wchar_t* text, double* value);
-
 // Puts "name CR LF text" on the clipboard as Unicode text for owner. Returns
 // true only when the clipboard took the text; false when it could not be
 // opened or its memory could not be had, the clipboard then holding nothing
