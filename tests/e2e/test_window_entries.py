@@ -143,4 +143,5 @@ def test_entry_is_refused(window, earlier_result, field, text, position, label):
 
 
 if __name__ == "__main__":
-    sys.exit(pytest.main([__file__, "-v"]))
+    # No cache folder in the source tree.
+    sys.exit(pytest.main([__file__, "-v", "-p", "no:cacheprovider"]))
