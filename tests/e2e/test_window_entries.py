@@ -2,7 +2,9 @@
 them: full-width digits read as numbers, entries that could mean another
 number refused with the warning, and a refused entry changes nothing."""
 
+import csv
 import glob
+import io
 import os
 import sys
 
@@ -24,7 +26,8 @@ SEVERE = "重度脱水，先快速扩容 20ml/kg 并评估休克"
 # 8 kg at 12 %: the result on show before each refused entry.
 EARLIER_RESULT = ("累积损失：960 ml\r\n前 8 小时：480 ml\r\n"
                   "前 8 小时速度：60.0 ml/h\r\n每日维持量：800 ml\r\n")
-EARLIER_ROW_END = ",Varnel,体重=8,脱水程度=12," + EARLIER_RESULT + "\r\n"
+# A saved row after its time stamp.
+EARLIER_ROW = ["Varnel", "体重=8", "脱水程度=12", EARLIER_RESULT]
 
 # Weight typed, percent typed, result, verdict, the weight as the record
 # writes it ("%g").
@@ -83,13 +86,16 @@ def calculate(window, weight, percent):
 
 
 def save(window):
-    """Saves the shown result; returns what it appended to the record file."""
+    """Saves the shown result; returns the one row it appended to the record
+    file, without its time stamp."""
     before = record_bytes()
     window.click_control(SAVE)
     window.answer_box("已保存")
     after = record_bytes()
     assert after.startswith(before)
-    return after[len(before):].decode("utf-8")
+    rows = list(csv.reader(io.StringIO(after[len(before):].decode("utf-8"), newline="")))
+    assert len(rows) == 1
+    return rows[0][1:]
 
 
 @pytest.fixture(scope="module")
@@ -107,7 +113,7 @@ def earlier_result(window):
     """A calculated and saved result on show: 8 kg at 12 %."""
     calculate(window, "8", "12")
     assert wait_for("result", lambda: window.text(RESULT) == EARLIER_RESULT)
-    assert save(window).endswith(EARLIER_ROW_END)
+    assert save(window) == EARLIER_ROW
 
 
 @pytest.mark.parametrize("weight, percent, result, verdict, recorded", ACCEPTED)
@@ -116,8 +122,7 @@ def test_entry_is_read(window, weight, percent, result, verdict, recorded):
     assert wait_for("result", lambda: window.text(RESULT) == result) is True
     assert window.child(*VERDICT_AT)["text"] == verdict
     assert window.text(W) == weight, "the field keeps the text as typed"
-    row = save(window)
-    assert row.endswith(f",Varnel,体重={recorded},脱水程度={percent}," + result + "\r\n")
+    assert save(window) == ["Varnel", f"体重={recorded}", f"脱水程度={percent}", result]
 
 
 @pytest.mark.parametrize("field, text, position, label", REFUSED)
@@ -139,7 +144,7 @@ def test_entry_is_refused(window, earlier_result, field, text, position, label):
     window.click_control(COPY)
     expected = "Varnel\r\n" + EARLIER_RESULT + "—— " + SEVERE
     assert wait_for("copy", lambda: clipboard() == expected) is True
-    assert save(window).endswith(EARLIER_ROW_END)
+    assert save(window) == EARLIER_ROW
 
 
 if __name__ == "__main__":
