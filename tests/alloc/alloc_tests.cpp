@@ -1,6 +1,7 @@
 // The engine computes in caller buffers and fixed scratch only: no call may
 // reach the heap. This native test replaces glibc's allocator entry points
 // with counting ones and runs the engine between two readings.
+#include "engine/entry.h"
 #include "engine/expression.h"
 #include "engine/report.h"
 #include "engine/text.h"
@@ -99,6 +100,20 @@ TEST(Allocation, FormattingUsesNoHeap) {
                   civilFromDays(-9223372036854775807LL - 1, text, countOf(text));
               }),
               0);
+}
+
+TEST(Allocation, ReadingEntriesUsesNoHeap) {
+    wchar_t digits[MAX_ENTRY_LENGTH + 1];
+    for (wchar_t& unit : digits) {
+        unit = L'9';
+    }
+    digits[MAX_ENTRY_LENGTH] = L'\0';
+    const wchar_t* entries[] = {L"15",    L"",    L"１５．５", L"12公斤", L"0x1p3",
+                                L"1e999", L"7,5", L"nan",      digits};
+    for (const wchar_t* entry : entries) {
+        double value = 0.0;
+        EXPECT_EQ(allocationsDuring([&] { readEntry(entry, &value); }), 0);
+    }
 }
 
 TEST(Allocation, EveryReportKindUsesNoHeap) {
