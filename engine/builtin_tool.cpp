@@ -1,4 +1,5 @@
 // The tool this program carries: a pediatric dehydration fluid plan.
+#include "engine/text.h"
 #include "engine/tool.h"
 
 namespace {
@@ -29,11 +30,11 @@ const ToolDefinition BUILT_IN_TOOL = {
     L"儿科",
     L"儿童脱水补液：1% 脱水≈10ml/kg，前 8 小时补半量，后 16 小时补余量",
     L"先扩容后补累积；监测尿量、心率、毛细血管充盈时间。",
-    2,
+    countOf(INPUTS),
     INPUTS,
-    4,
+    countOf(OUTPUTS),
     OUTPUTS,
-    3,
+    countOf(RULES),
     RULES,
     FormulaTool,
 };

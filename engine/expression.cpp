@@ -100,64 +100,96 @@ double truth(bool value) {
     return value ? 1.0 : 0.0;
 }
 
-// applyFunction: the one-argument functions; an unknown name or a domain
-// error fails and gives 0.
-double applyFunction(const char* name, double x, bool& failed) {
-    if (sameText(name, "sqrt")) {
-        if (x < 0) {
-            failed = true;
-            return 0.0;
-        }
-        return std::sqrt(x);
-    }
-    if (sameText(name, "abs")) {
-        return std::fabs(x);
-    }
-    if (sameText(name, "log") || sameText(name, "log10")) {
-        if (x <= 0) {
-            failed = true;
-            return 0.0;
-        }
-        return name[3] == 0 ? portableLog(x) : portableLog10(x);
-    }
-    if (sameText(name, "exp")) {
-        return portableExp(x);
-    }
-    if (sameText(name, "floor")) {
-        return std::floor(x);
-    }
-    if (sameText(name, "ceil")) {
-        return std::ceil(x);
-    }
-    if (sameText(name, "round")) {
-        return std::floor(x + 0.5);
-    }
-    if (sameText(name, "cbrt")) {
-        return x >= 0 ? portablePow(x, ONE_THIRD) : -portablePow(-x, ONE_THIRD);
-    }
-    if (sameText(name, "sign")) {
-        return x > 0 ? 1.0 : (x < 0 ? -1.0 : 0.0);
-    }
+// The functions of the language by name and argument count: a new function
+// is one row of its table. Each sets failed on a domain error and then gives
+// 0; a name in neither table fails the same way.
+struct UnaryFunction {
+    const char* name;
+    double (*apply)(double x, bool& failed);
+};
+
+struct BinaryFunction {
+    const char* name;
+    double (*apply)(double a, double b, bool& failed);
+};
+
+double failWithZero(bool& failed) {
     failed = true;
     return 0.0;
 }
 
-// Two-argument functions: min, max, pow, mod; anything else fails with 0.
+const UnaryFunction UNARY_FUNCTIONS[] = {
+    {"sqrt", [](double x, bool& failed) { return x < 0 ? failWithZero(failed) : std::sqrt(x); }},
+    {"abs", [](double x, bool&) { return std::fabs(x); }},
+    {"log", [](double x, bool& failed) { return x <= 0 ? failWithZero(failed) : portableLog(x); }},
+    {"log10",
+     [](double x, bool& failed) { return x <= 0 ? failWithZero(failed) : portableLog10(x); }},
+    {"exp", [](double x, bool&) { return portableExp(x); }},
+    {"floor", [](double x, bool&) { return std::floor(x); }},
+    {"ceil", [](double x, bool&) { return std::ceil(x); }},
+    // Halves go up, toward positive infinity: round(-2.5) is -2.
+    {"round", [](double x, bool&) { return std::floor(x + 0.5); }},
+    {"cbrt",
+     [](double x, bool&) {
+         return x >= 0 ? portablePow(x, ONE_THIRD) : -portablePow(-x, ONE_THIRD);
+     }},
+    {"sign", [](double x, bool&) { return x > 0 ? 1.0 : (x < 0 ? -1.0 : 0.0); }},
+};
+
+const BinaryFunction BINARY_FUNCTIONS[] = {
+    {"min", [](double a, double b, bool&) { return a < b ? a : b; }},
+    {"max", [](double a, double b, bool&) { return a > b ? a : b; }},
+    {"pow", [](double a, double b, bool&) { return portablePow(a, b); }},
+    {"mod", [](double a, double b,
+               bool& failed) { return b == 0 ? failWithZero(failed) : std::fmod(a, b); }},
+};
+
+double applyFunction(const char* name, double x, bool& failed) {
+    for (const UnaryFunction& function : UNARY_FUNCTIONS) {
+        if (sameText(name, function.name)) {
+            return function.apply(x, failed);
+        }
+    }
+    return failWithZero(failed);
+}
+
 double applyFunction2(const char* name, double a, double b, bool& failed) {
-    if (sameText(name, "min")) {
-        return a < b ? a : b;
+    for (const BinaryFunction& function : BINARY_FUNCTIONS) {
+        if (sameText(name, function.name)) {
+            return function.apply(a, b, failed);
+        }
     }
-    if (sameText(name, "max")) {
-        return a > b ? a : b;
+    return failWithZero(failed);
+}
+
+// The comparison operators. The longest text at the cursor is taken, so "<="
+// is never read as "<" whatever the order of the rows.
+struct Comparison {
+    const char* text;
+    bool (*holds)(double a, double b);
+};
+
+const Comparison COMPARISONS[] = {
+    {"<", [](double a, double b) { return a < b; }},
+    {">", [](double a, double b) { return a > b; }},
+    {"<=", [](double a, double b) { return a <= b; }},
+    {">=", [](double a, double b) { return a >= b; }},
+    {"==", [](double a, double b) { return a == b; }},
+    {"!=", [](double a, double b) { return a != b; }},
+};
+
+// The comparison whose text is longest at text, or null.
+const Comparison* findComparison(const char* text) {
+    const Comparison* found = nullptr;
+    size_t foundLength = 0;
+    for (const Comparison& comparison : COMPARISONS) {
+        const size_t length = std::strlen(comparison.text);
+        if (length > foundLength && startsWith(text, comparison.text)) {
+            found = &comparison;
+            foundLength = length;
+        }
     }
-    if (sameText(name, "pow")) {
-        return portablePow(a, b);
-    }
-    if (sameText(name, "mod") && b != 0) {
-        return std::fmod(a, b);
-    }
-    failed = true;
-    return 0.0;
+    return found;
 }
 
 // The first input bearing the name, else the first output, else failure.
@@ -327,30 +359,13 @@ double parseComparison(ExpressionContext& ctx) {
     if (next != '<' && next != '>' && next != '=' && next != '!') {
         return v;
     }
-    static const char* const OPERATORS[] = {"<=", ">=", "==", "!=", "<", ">"};
-    for (int op = 0; op < 6; ++op) {
-        const char* text = OPERATORS[op];
-        if (!startsWith(ctx.cursor, text)) {
-            continue;
-        }
-        ctx.cursor += text[1] ? 2 : 1;
-        const double b = parseAdditive(ctx);
-        switch (op) {
-        case 0:
-            return truth(v <= b);
-        case 1:
-            return truth(v >= b);
-        case 2:
-            return truth(v == b);
-        case 3:
-            return truth(v != b);
-        case 4:
-            return truth(v < b);
-        default:
-            return truth(v > b);
-        }
+    const Comparison* comparison = findComparison(ctx.cursor);
+    if (!comparison) {
+        return v;
     }
-    return v;
+    ctx.cursor += std::strlen(comparison->text);
+    const double b = parseAdditive(ctx);
+    return truth(comparison->holds(v, b));
 }
 
 // and := comparison ("&&" comparison)*   both sides always evaluated

@@ -1,7 +1,7 @@
 // The formula language of tool outputs and verdict rules.
 #pragma once
 
-#include "engine/tool.h"
+#include "engine/tool_types.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // Built-in report generators selected by a tool's reportKind.
 #pragma once
 
-#include "engine/tool.h"
+#include "engine/tool_types.h"
 
 #include <cstdint>
 

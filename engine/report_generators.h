@@ -3,7 +3,7 @@
 // result capacity), writes its fixed verdict and returns its severity level.
 #pragma once
 
-#include "engine/tool.h"
+#include "engine/tool_types.h"
 
 #include <cstdint>
 

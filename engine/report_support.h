@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/text.h"
-#include "engine/tool.h"
+#include "engine/tool_types.h"
 
 #include <cstdint>
 

@@ -103,7 +103,7 @@ int readNumber(const wchar_t*& cursor) {
 const wchar_t* readConversion(const wchar_t* cursor, Conversion& conversion) {
     int flagCount = 0;
     while (isFlag(*cursor)) {
-        if (flagCount < 7) {
+        if (flagCount < countOf(conversion.flags) - 1) {
             conversion.flags[flagCount++] = static_cast<char>(*cursor);
         }
         ++cursor;
@@ -116,7 +116,8 @@ const wchar_t* readConversion(const wchar_t* cursor, Conversion& conversion) {
         conversion.precision = readNumber(cursor);
     }
     int lengthCount = 0;
-    while ((*cursor == L'h' || *cursor == L'l' || *cursor == L'z') && lengthCount < 2) {
+    while ((*cursor == L'h' || *cursor == L'l' || *cursor == L'z') &&
+           lengthCount < countOf(conversion.length) - 1) {
         conversion.length[lengthCount++] = static_cast<char>(*cursor++);
     }
     conversion.length[lengthCount] = 0;
@@ -185,7 +186,7 @@ template <typename Unit> void putText(Sink& sink, const Conversion& conversion, 
 
 void putNumber(Sink& sink, const Conversion& conversion, va_list& args) {
     char format[40];
-    narrowFormat(conversion, format, sizeof format);
+    narrowFormat(conversion, format, countOf(format));
     char text[NUMBER_TEXT_CAPACITY];
     text[0] = 0;
     const wchar_t type = conversion.type;

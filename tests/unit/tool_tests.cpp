@@ -170,6 +170,40 @@ TEST(EvaluateTool, RulesDecideInOrderAndFailedConditionsAreSkipped) {
     EXPECT_EQ(e.result, L"");
 }
 
+// A rule with "<=" decides exactly at its threshold: read as "<" it would not.
+TEST(EvaluateTool, RuleAtItsLessOrEqualThresholdMatches) {
+    Fixture f;
+    f.rules[0] = {"x<=5", 2, L"at most five"};
+    f.rules[1] = {"", 1, L"more"};
+    f.tool.ruleCount = 2;
+    const struct {
+        double x;
+        const wchar_t* verdict;
+        int32_t level;
+    } cases[] = {{5, L"at most five", 2}, {4.5, L"at most five", 2}, {5.5, L"more", 1}};
+    for (const auto& c : cases) {
+        const double values[] = {c.x};
+        const Evaluation e = evaluate(f.tool, values);
+        SCOPED_TRACE(c.x);
+        EXPECT_EQ(e.verdict, c.verdict);
+        EXPECT_EQ(e.level, c.level);
+    }
+}
+
+// An unknown name reads 0 with the failure flag set, so "nosuchname>=0" gives
+// 1; the failure, not the value, decides that the rule does not match.
+TEST(EvaluateTool, FailedConditionWithNonZeroValueDoesNotMatch) {
+    Fixture f;
+    f.rules[0] = {"nosuchname>=0", 3, L"never"};
+    f.rules[1] = {"1/0+1", 3, L"never either"};
+    f.rules[2] = {"", 1, L"always"};
+    f.tool.ruleCount = 3;
+    const double values[] = {2};
+    const Evaluation e = evaluate(f.tool, values);
+    EXPECT_EQ(e.verdict, L"always");
+    EXPECT_EQ(e.level, 1);
+}
+
 TEST(EvaluateTool, ConditionsSeeAllComputedOutputs) {
     Fixture f;
     f.outputs[0] = {"a", L"A", nullptr, "x*3", "f0"};

@@ -1,0 +1,66 @@
+// The record types of a tool definition: constant data describing one
+// calculator, read by the evaluator, the report generators and the window.
+#pragma once
+
+#include <cstdint>
+
+// At most this many inputs and outputs per tool: the window keeps 16 fields
+// and evaluation computes into a fixed array of 16 values.
+constexpr int32_t MAX_TOOL_INPUTS = 16;
+constexpr int32_t MAX_TOOL_OUTPUTS = 16;
+
+using SeverityLevel = int32_t;
+
+// What a tool computes: 0 evaluates its formulas, 1 to 11 select a built-in
+// report generator, any other value yields the note for a tool without one.
+enum ReportKind : int32_t {
+    FormulaTool = 0,
+    ShiftRoster = 1,
+    DoseTimetable = 2,
+    BloodDrawOrder = 3,
+    CriticalValues = 4,
+    HighAlertDrugs = 5,
+    DrugCompatibility = 6,
+    FollowUpPlan = 7,
+    SurgicalSafetyChecklist = 8,
+    HandoverTemplate = 9,
+    InfusionCard = 10,
+    LabPanels = 11,
+};
+
+struct InputField {
+    const char* key;
+    const wchar_t* label;
+    const wchar_t* unit; // null or empty: none
+    double defaultValue;
+};
+
+struct OutputField {
+    const char* key;
+    const wchar_t* label;
+    const wchar_t* unit;    // null or empty: none
+    const char* expression; // null or empty makes the output fail
+    const char* format;     // null reads as "f2"
+};
+
+struct VerdictRule {
+    const char* condition; // empty: always true
+    SeverityLevel level;
+    const wchar_t* verdict;
+};
+
+struct ToolDefinition {
+    int32_t id;
+    const wchar_t* name;
+    const wchar_t* subtitle; // may be null
+    const wchar_t* category;
+    const wchar_t* reference;
+    const wchar_t* hint; // may be null
+    int32_t inputCount;
+    const InputField* inputs;
+    int32_t outputCount;
+    const OutputField* outputs;
+    int32_t ruleCount;
+    const VerdictRule* rules;
+    ReportKind reportKind;
+};
