@@ -16,7 +16,7 @@ PACKAGES := cmake make g++ googletest libgtest-dev python3 \
 	python3-pytest libreoffice-calc-nogui
 
 .PHONY: all deps build build-win build-native build-asan test run clean bench bench-check \
-	fuzz fuzz-smoke build-fuzz memcheck lint
+	fuzz fuzz-smoke build-fuzz memcheck lint mutate
 
 all: build
 
@@ -84,6 +84,14 @@ lint: build-native
 	cppcheck --std=c++20 --language=c++ --enable=warning,style,performance,portability \
 		--suppress=unusedStructMember --error-exitcode=1 --inline-suppr --quiet -I . engine app
 
+# Mutation testing of engine/, not part of `test`: one mutant at a time in a
+# copy of the sources under $(BUILD)/mutate, each rebuilt into the native unit
+# tests and run; prints the mutants that survive. MUTATE_ARGS e.g. --max 100
+# or engine/expression.cpp.
+MUTATE_ARGS ?=
+mutate: deps
+	python3 tests/mutate/mutate.py --build $(BUILD)/mutate --jobs $(JOBS) $(MUTATE_ARGS)
+
 # Opens the window under Wine in its own prefix; without a display it runs
 # the self-test and prints the report instead.
 run: build-win
@@ -133,9 +141,8 @@ bench: deps
 	python3 bench/startup.py $(EXE) $(BENCH)/startup/DoNothing.exe $(BENCH)/wine $(BENCH)/startup.json
 	@python3 bench/report.py $(BENCH)/engine.json $(BENCH)/startup.json | tee $(BENCH)/table.txt
 
-# Checks the goals on the last `make bench` (running it first if there is none).
-bench-check:
-	@[ -f $(BENCH)/engine.json ] && [ -f $(BENCH)/startup.json ] || $(MAKE) --no-print-directory bench
+# Measures afresh (every ratio from the one run) and checks the goals.
+bench-check: bench
 	python3 bench/report.py --check $(BENCH)/engine.json $(BENCH)/startup.json
 
 clean:

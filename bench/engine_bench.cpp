@@ -71,7 +71,7 @@ struct Case {
     std::string text;
     std::vector<double> inputs;
     std::vector<double> outputs; // all 0.0, as for the first output
-    std::vector<size_t> numbers; // offsets where the evaluator calls strtod
+    std::vector<size_t> numbers; // offsets where the evaluator reads a number
     std::vector<char*> keys;     // input keys for libmatheval
     mu::Parser muParser;         // its variables bound to inputs
     bool muParses = false;
@@ -89,7 +89,8 @@ double muRound(double x) {
 }
 
 // Offsets of the numbers as the evaluator meets them: a name is skipped
-// whole (its digits are no number), a digit or "." starts a strtod read.
+// whole (its digits are no number), a digit or "." starts a number, which
+// ends where strtod ends it.
 std::vector<size_t> numberOffsets(const char* text) {
     std::vector<size_t> offsets;
     const char* p = text;
@@ -171,7 +172,7 @@ void benchOurs(benchmark::State& state, const Case* c) {
     }
 }
 
-// The floor: reading the formula's numbers in place, nothing else.
+// The floor: reading the formula's numbers in place with strtod, nothing else.
 void benchStrtod(benchmark::State& state, const Case* c) {
     const char* text = c->text.c_str();
     for (auto _ : state) {

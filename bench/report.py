@@ -7,10 +7,12 @@ usage: report.py [--check] ENGINE_JSON STARTUP_JSON
 import json
 import sys
 
-# Goals. The evaluator reads each number with strtod, so strtod alone is its
-# floor; the rest of the reading may add at most 60% to it for `maint`.
-MAX_MAINT_OVER_STRTOD = 1.6
-MIN_SPEEDUP_MUPARSER = 20.0
+# Goals. The floor of a formula is the strtod calls on its numbers; the
+# evaluator reads those numbers by a faster exact path and must evaluate the
+# whole of `maint` within that floor. Every formula at least 50 times faster
+# than muparser's one-shot use.
+MAX_MAINT_OVER_STRTOD = 1.0
+MIN_SPEEDUP_MUPARSER = 50.0
 MIN_SPEEDUP_MATHEVAL = 10.0
 MAX_STRIPPED_BYTES = 400 * 1024
 MAX_START_RATIO = 1.1

@@ -2,10 +2,10 @@
 // computes while it reads. Errors never stop the pass; they set the failure
 // flag and the failing piece reads as its fallback value.
 #include "engine/expression.h"
+#include "engine/number.h"
 #include "engine/portable_math.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -255,8 +255,8 @@ double parseName(ExpressionContext& ctx) {
 
 // number := what strtod reads: decimal or hexadecimal, fraction, exponent
 double parseNumber(ExpressionContext& ctx) {
-    char* end = nullptr;
-    const double value = std::strtod(ctx.cursor, &end);
+    const char* end = nullptr;
+    const double value = readNumber(ctx.cursor, &end);
     if (end == ctx.cursor) {
         ctx.failed = true;
         return 0.0;

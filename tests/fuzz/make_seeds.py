@@ -95,9 +95,20 @@ def portable_math_seeds():
     return len(POWERS)
 
 
+def number_seeds():
+    texts = set()
+    for text in c_strings(UNIT / "number_tests.cpp", wide=False):
+        if text.isascii():
+            texts.add(text)
+    for text in sorted(texts):
+        write("fuzz_number", text.encode("ascii"))
+    return len(texts)
+
+
 if __name__ == "__main__":
     print("fuzz_expression", expression_seeds())
     print("fuzz_format", format_seeds())
     print("fuzz_command_line", command_line_seeds())
     print("fuzz_tool", tool_seeds())
     print("fuzz_portable_math", portable_math_seeds())
+    print("fuzz_number", number_seeds())

@@ -8,16 +8,18 @@ build=$(cd "$1" && pwd)
 seconds=$2
 shift 2
 seeds=$(cd "$(dirname "$0")" && pwd)/corpus
-targets=${*:-fuzz_expression fuzz_format fuzz_command_line fuzz_tool fuzz_portable_math}
+targets=${*:-fuzz_expression fuzz_format fuzz_command_line fuzz_tool fuzz_portable_math fuzz_number}
 
 # Longest input per target: formulas of a few hundred characters, a double,
-# a day number and a code, command lines of a few hundred units, and tool
-# definitions with sixteen inputs and outputs.
+# a day number and a code, command lines of a few hundred units, tool
+# definitions with sixteen inputs and outputs, and number texts with
+# mantissas of hundreds of digits.
 max_len() {
     case $1 in
     fuzz_expression) echo 1024 ;;
     fuzz_format | fuzz_portable_math) echo 64 ;;
     fuzz_command_line) echo 4096 ;;
+    fuzz_number) echo 1024 ;;
     *) echo 8192 ;;
     esac
 }
