@@ -5,6 +5,7 @@
 #include "engine/number.h"
 #include "engine/portable_math.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -118,6 +119,11 @@ double failWithZero(bool& failed) {
     return 0.0;
 }
 
+// The remainder of a / b with a's sign; b == 0 fails.
+double modOrFail(double a, double b, bool& failed) {
+    return b == 0 ? failWithZero(failed) : std::fmod(a, b);
+}
+
 const UnaryFunction UNARY_FUNCTIONS[] = {
     {"sqrt", [](double x, bool& failed) { return x < 0 ? failWithZero(failed) : std::sqrt(x); }},
     {"abs", [](double x, bool&) { return std::fabs(x); }},
@@ -140,26 +146,25 @@ const BinaryFunction BINARY_FUNCTIONS[] = {
     {"min", [](double a, double b, bool&) { return a < b ? a : b; }},
     {"max", [](double a, double b, bool&) { return a > b ? a : b; }},
     {"pow", [](double a, double b, bool&) { return portablePow(a, b); }},
-    {"mod", [](double a, double b,
-               bool& failed) { return b == 0 ? failWithZero(failed) : std::fmod(a, b); }},
+    {"mod", modOrFail},
 };
 
+// The row of a function table that bears name, or null.
+template <typename Row, size_t N> const Row* findFunction(const Row (&table)[N], const char* name) {
+    const Row* const end = table + N;
+    const Row* const row =
+        std::find_if(table, end, [name](const Row& r) { return sameText(name, r.name); });
+    return row == end ? nullptr : row;
+}
+
 double applyFunction(const char* name, double x, bool& failed) {
-    for (const UnaryFunction& function : UNARY_FUNCTIONS) {
-        if (sameText(name, function.name)) {
-            return function.apply(x, failed);
-        }
-    }
-    return failWithZero(failed);
+    const UnaryFunction* const function = findFunction(UNARY_FUNCTIONS, name);
+    return function ? function->apply(x, failed) : failWithZero(failed);
 }
 
 double applyFunction2(const char* name, double a, double b, bool& failed) {
-    for (const BinaryFunction& function : BINARY_FUNCTIONS) {
-        if (sameText(name, function.name)) {
-            return function.apply(a, b, failed);
-        }
-    }
-    return failWithZero(failed);
+    const BinaryFunction* const function = findFunction(BINARY_FUNCTIONS, name);
+    return function ? function->apply(a, b, failed) : failWithZero(failed);
 }
 
 // The comparison operators. The longest text at the cursor is taken, so "<="
