@@ -13,7 +13,7 @@ namespace {
 
 // Formulas of a tool nest a few levels; this bound keeps a hostile or broken
 // formula (thousands of "(" or "-") from exhausting the stack. Each
-// parenthesis, call, prefix operator, "^" and branch of "?:" is one level.
+// parenthesis, call, prefix "-" or "!", "^" and branch of "?:" is one level.
 constexpr int MAX_NESTING = 100;
 
 // A name is read into this scratch: 63 characters and the terminator.
@@ -259,6 +259,7 @@ double parseName(ExpressionContext& ctx) {
 }
 
 // number := what strtod reads: decimal or hexadecimal, fraction, exponent
+// (readNumber gives the same double and end, faster)
 double parseNumber(ExpressionContext& ctx) {
     const char* end = nullptr;
     const double value = readNumber(ctx.cursor, &end);

@@ -69,6 +69,9 @@ const Case CASES[] = {
     {"w < 15", 0, 0},
     {"1<2<3", 1, 1}, // only one comparison per level
     {"1 && 0", 0, 0},
+    {"1&&0", 0, 0}, // no blanks around the operators either
+    {"0||1", 1, 0},
+    {"2&&3", 1, 0},
     {"0 || 2", 1, 0},
     {"2 && 3", 1, 0},
     {"w>10 ? 1 : 2", 1, 0},
@@ -242,6 +245,75 @@ TEST(Expression, DeepNestingFailsWithoutCrashing) {
     int32_t failed = -1;
     EXPECT_EQ(evaluateExpression(TOOL, fifty.c_str(), INPUT_VALUES, OUTPUT_VALUES, &failed), 15.0);
     EXPECT_EQ(failed, 0);
+}
+
+// 100 nested levels are read, the 101st fails.
+TEST(Expression, NestingFailsJustPastTheBound) {
+    const struct {
+        int levels;
+        int32_t fails;
+    } cases[] = {{100, 0}, {101, 1}};
+    for (const auto& c : cases) {
+        const std::string text = std::string(static_cast<size_t>(c.levels), '(') + "w" +
+                                 std::string(static_cast<size_t>(c.levels), ')');
+        int32_t failed = -1;
+        SCOPED_TRACE(c.levels);
+        const double value =
+            evaluateExpression(TOOL, text.c_str(), INPUT_VALUES, OUTPUT_VALUES, &failed);
+        EXPECT_EQ(failed, c.fails);
+        if (c.fails == 0) {
+            EXPECT_EQ(value, 15.0);
+        }
+    }
+}
+
+// Names start with a letter or "_" and go on with letters, digits and "_":
+// the first and last of each range count.
+TEST(Expression, NamesTakeEveryLetterDigitAndUnderscore) {
+    const InputField inputs[] = {{"a", L"A", nullptr, 0}, {"z", L"Z", nullptr, 0},
+                                 {"A", L"A", nullptr, 0}, {"Z", L"Z", nullptr, 0},
+                                 {"_", L"_", nullptr, 0}, {"a0_9", L"D", nullptr, 0}};
+    const ToolDefinition tool = {1,      L"t", nullptr, L"c", L"r",    nullptr,    6,
+                                 inputs, 0,    nullptr, 0,    nullptr, FormulaTool};
+    const double inputValues[] = {1, 2, 4, 8, 16, 32};
+    int32_t failed = -1;
+    EXPECT_EQ(evaluateExpression(tool, "a+z+A+Z+_+a0_9", inputValues, nullptr, &failed), 63.0);
+    EXPECT_EQ(failed, 0);
+}
+
+// A name is read up to 63 characters: a key of 63 reads whole; a 64th
+// character stays unread, so that the formula fails after the value.
+TEST(Expression, NamesAreReadUpTo63Characters) {
+    const std::string key(63, 'k');
+    const InputField inputs[] = {{key.c_str(), L"K", nullptr, 0}};
+    const ToolDefinition tool = {1,      L"t", nullptr, L"c", L"r",    nullptr,    1,
+                                 inputs, 0,    nullptr, 0,    nullptr, FormulaTool};
+    const double inputValues[] = {7};
+    int32_t failed = -1;
+    EXPECT_EQ(evaluateExpression(tool, key.c_str(), inputValues, nullptr, &failed), 7.0);
+    EXPECT_EQ(failed, 0);
+    const std::string longer = key + "k";
+    EXPECT_EQ(evaluateExpression(tool, longer.c_str(), inputValues, nullptr, &failed), 7.0);
+    EXPECT_EQ(failed, 1);
+}
+
+// min and max give their first argument only when it is strictly smaller or
+// greater: of two equal values, such as 0 and -0, the second.
+TEST(Expression, MinAndMaxOfEqualValuesGiveTheSecond) {
+    const struct {
+        const char* expression;
+        bool negative;
+    } cases[] = {
+        {"min(0,-0)", true}, {"min(-0,0)", false}, {"max(0,-0)", true}, {"max(-0,0)", false}};
+    for (const auto& c : cases) {
+        int32_t failed = -1;
+        const double value =
+            evaluateExpression(TOOL, c.expression, INPUT_VALUES, OUTPUT_VALUES, &failed);
+        SCOPED_TRACE(c.expression);
+        EXPECT_EQ(value, 0.0);
+        EXPECT_EQ(std::signbit(value), c.negative);
+        EXPECT_EQ(failed, 0);
+    }
 }
 
 TEST(Expression, ManyPrefixPlusSignsAreSkippedWithoutNesting) {
