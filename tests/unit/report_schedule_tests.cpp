@@ -6,6 +6,7 @@
 #include "tests/unit/report_test_support.h"
 
 #include <cstdint>
+#include <ctime>
 #include <gtest/gtest.h>
 #include <limits>
 #include <string>
@@ -272,6 +273,30 @@ TEST(ReadLocalDate, GivesAPlausibleCalendarDate) {
     EXPECT_LE(today.month, 12);
     EXPECT_GE(today.day, 1);
     EXPECT_LE(today.day, 31);
+}
+
+} // namespace
+
+namespace {
+
+// The follow-up plan starts from today's date on the local wall clock.
+TEST(LocalDate, IsTodayOnTheLocalClock) {
+    // Read the clock around the call until both readings fall on one day.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::time_t before = std::time(nullptr);
+        const std::tm first = *std::localtime(&before);
+        const CivilDate date = readLocalDate();
+        const std::time_t after = std::time(nullptr);
+        const std::tm second = *std::localtime(&after);
+        if (first.tm_mday != second.tm_mday) {
+            continue;
+        }
+        EXPECT_EQ(date.year, first.tm_year + 1900);
+        EXPECT_EQ(date.month, first.tm_mon + 1);
+        EXPECT_EQ(date.day, first.tm_mday);
+        return;
+    }
+    ADD_FAILURE() << "the day changed at every reading";
 }
 
 } // namespace

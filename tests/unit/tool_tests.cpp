@@ -2,6 +2,7 @@
 #include "engine/text.h"
 #include "engine/tool.h"
 
+#include <cwchar>
 #include <gtest/gtest.h>
 #include <limits>
 #include <string>
@@ -288,6 +289,7 @@ const FormatCase FORMAT_CASES[] = {
     {"f0", 1e20, L"100000000000000000000"},
     {"f0", 1e300, L"--"}, // longer than the 79-character number text
     {"f3", 1e76, L"--"},
+    {"f3", 2e75, L"--"}, // 80 characters: one more than the number text holds
     {"f0", INF, L"--"},
     {"pct", -INF, L"--"},
     {"date", std::numeric_limits<double>::quiet_NaN(), L"--"},
@@ -316,6 +318,15 @@ TEST(FormatValue, SmallBufferKeepsAPrefix) {
     EXPECT_EQ(text[4], L'x');
 }
 
+TEST(FormatValue, CapacityZeroOrNullBufferWritesNothing) {
+    wchar_t text[2] = {L'x', L'x'};
+    formatValue("f0", 1.0, text, 0);
+    EXPECT_EQ(text[0], L'x');
+    formatValue("date", 0.0, text, 0);
+    EXPECT_EQ(text[0], L'x');
+    formatValue("f0", 1.0, nullptr, 10);
+}
+
 struct CivilCase {
     int32_t year, month, day;
     int64_t dayNumber;
@@ -324,7 +335,8 @@ struct CivilCase {
 const CivilCase CIVIL_CASES[] = {
     {1970, 1, 1, 0},         {1969, 12, 31, -1},     {2024, 1, 1, 19723}, {2000, 2, 29, 11016},
     {9999, 12, 31, 2932896}, {10000, 1, 1, 2932897}, {1, 1, 1, -719162},  {0, 12, 31, -719163},
-    {2024, 2, 27, 19780},    {1900, 3, 1, -25508},
+    {2024, 2, 27, 19780},    {1900, 3, 1, -25508},   {0, 3, 1, -719468},  {-400, 3, 1, -865565},
+    {-400, 2, 29, -865566},
 };
 
 TEST(DayNumbers, RoundTripBetweenCivilDatesAndDayNumbers) {
@@ -337,6 +349,37 @@ TEST(DayNumbers, RoundTripBetweenCivilDatesAndDayNumbers) {
         formatBounded(expected, countOf(expected), L"%04d-%02d-%02d", c.year, c.month, c.day);
         EXPECT_EQ(std::wstring(text), std::wstring(expected));
     }
+}
+
+// Every day of the two 400-year cycles on each side of year 0: the date text
+// reads back to its day number, and each day follows the one before.
+TEST(DayNumbers, EveryDayOfTheTwoErasAroundYearZeroRoundTrips) {
+    constexpr int64_t FIRST = -865565; // -400-03-01
+    constexpr int64_t LAST = -573372;  // 0400-02-29
+    int32_t previousYear = -400;
+    int32_t previousMonth = 2;
+    int32_t previousDay = 29;
+    for (int64_t dayNumber = FIRST; dayNumber <= LAST; ++dayNumber) {
+        wchar_t text[32];
+        civilFromDays(dayNumber, text, countOf(text));
+        int year = 0;
+        int month = 0;
+        int day = 0;
+        ASSERT_EQ(std::swscanf(text, L"%d-%d-%d", &year, &month, &day), 3) << dayNumber;
+        ASSERT_EQ(daysFromCivil(year, month, day), dayNumber) << std::wstring(text);
+        const bool nextDay =
+            year == previousYear && month == previousMonth && day == previousDay + 1;
+        const bool nextMonth = year == previousYear && month == previousMonth + 1 && day == 1;
+        const bool nextYear =
+            year == previousYear + 1 && month == 1 && day == 1 && previousMonth == 12;
+        ASSERT_TRUE(nextDay || nextMonth || nextYear) << std::wstring(text);
+        previousYear = year;
+        previousMonth = month;
+        previousDay = day;
+    }
+    EXPECT_EQ(previousYear, 400);
+    EXPECT_EQ(previousMonth, 2);
+    EXPECT_EQ(previousDay, 29);
 }
 
 TEST(DayNumbers, OutOfRangeMonthsAndDaysRollOver) {
