@@ -4,12 +4,14 @@ sources, a rebuild of the native unit tests in a tree of its own, and a run
 of them. A mutant that the tests still pass "survived": either a test is
 missing or the change does not alter behaviour.
 
-usage: mutate.py [--build DIR] [--max N] [--timeout S] [--list] [FILE...]
+usage: mutate.py [--build DIR] [--max N] [--timeout S] [--list] [--retry LOG] [FILE...]
 
 FILE names engine sources (engine/expression.cpp ...); by default every
 engine/*.cpp. The working tree is never modified: the repository's sources
 are copied into DIR/src, and each mutant is written there and undone after
 its run. With more sites than --max, an evenly spread selection is tried.
+--retry LOG tries again only the mutants that survived in the printed
+output LOG of an earlier run (after tests were added to kill them).
 Standard library only.
 """
 import argparse
@@ -141,6 +143,7 @@ def main():
     parser.add_argument("--timeout", type=float, default=60.0)
     parser.add_argument("--jobs", type=int, default=2)
     parser.add_argument("--list", action="store_true", help="print the mutants, run none")
+    parser.add_argument("--retry", metavar="LOG", help="only the survivors listed in LOG")
     parser.add_argument("files", nargs="*")
     args = parser.parse_args()
 
@@ -151,7 +154,19 @@ def main():
     for rel in files:
         _, found = sites(os.path.join(ROOT, rel))
         mutants += [(rel,) + site for site in found]
-    chosen = spread(mutants, args.max)
+    if args.retry:
+        # Matched by file, column, kind and the text of the line, so that
+        # lines added or removed since that run do not matter.
+        with open(args.retry, encoding="utf-8") as f:
+            wanted = set(re.findall(r"SURVIVED: ([^:]+):\d+:(\d+): ([^:]+): (.*?)(?:   \[.*)?$",
+                                    f.read(), re.MULTILINE))
+        chosen = []
+        for rel in files:
+            lines, found = sites(os.path.join(ROOT, rel))
+            chosen += [(rel,) + m for m in found
+                       if (rel, str(m[1] + 1), m[4], lines[m[0]].strip()) in wanted]
+    else:
+        chosen = spread(mutants, args.max)
     print(f"{len(mutants)} mutation sites in {len(files)} files; trying {len(chosen)}")
     if args.list:
         for rel, index, column, old, new, name in chosen:
@@ -189,7 +204,7 @@ def main():
                 if code == 0:
                     survived += 1
                     survivors.append(where + f"   [{old.strip()} -> {new.strip()}]")
-                    verdict = "SURVIVED"
+                    verdict = "survived"
                 else:
                     killed += 1
                     verdict = "killed" if code is not None else "killed (timeout)"
@@ -205,7 +220,7 @@ def main():
           f"killed: {killed}, survived: {survived}, "
           f"in {time.monotonic() - start:.0f} s")
     for line in survivors:
-        print("  survived: " + line)
+        print("  SURVIVED: " + line)
     return 0
 
 

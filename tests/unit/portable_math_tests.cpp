@@ -132,3 +132,18 @@ TEST(PortableMath, ExpAndLogGiveTheNearestDoubleToEachCase) {
 }
 
 } // namespace
+
+namespace {
+
+// e^t just below the overflow bound has a binary exponent of 1024 before its
+// scaling: the scaling must go in two steps and stay finite.
+TEST(PortableExp, StaysFiniteJustBelowOverflow) {
+    for (double t : {709.5, 709.7, 709.78}) {
+        SCOPED_TRACE(t);
+        const double value = portableExp(t);
+        EXPECT_TRUE(std::isfinite(value));
+        EXPECT_NEAR(value / std::exp(t), 1.0, 1e-15);
+    }
+}
+
+} // namespace

@@ -212,6 +212,11 @@ TEST(DrugCompatibility, PairsInEitherOrderWithTheirLevels) {
          L"未收录明确禁忌，仍需核对院内配伍表", 0},
         {3, 10, L"待查：3 号 万古霉素  +  10 号 多巴胺", NOT_RECORDED,
          L"未收录明确禁忌，仍需核对院内配伍表", 0},
+        // One drug of a recorded pair with another partner.
+        {6, 8, L"待查：6 号 奥美拉唑  +  8 号 胰岛素", NOT_RECORDED,
+         L"未收录明确禁忌，仍需核对院内配伍表", 0},
+        {1, 7, L"待查：1 号 头孢曲松  +  7 号 维生素C", NOT_RECORDED,
+         L"未收录明确禁忌，仍需核对院内配伍表", 0},
         // Unknown numbers show the first name but never match its pairs.
         {0, 2, L"待查：0 号 头孢曲松  +  2 号 葡萄糖酸钙", NOT_RECORDED,
          L"未收录明确禁忌，仍需核对院内配伍表", 0},
