@@ -93,6 +93,30 @@ TEST(Text, FormatBoundedConvertsLikePrintf) {
     EXPECT_EQ(std::wstring(text), L"体重|  ab|ab  |");
 }
 
+// The edges of a conversion: width and precision stop at 160, flags beyond
+// seven and length letters beyond two are read but not kept (so "hhh" ends
+// the conversion with an unknown type "h", which prints nothing), and a
+// precision of 0 prints no unit of a text.
+TEST(Text, FormatBoundedConversionEdges) {
+    wchar_t text[512];
+    formatBounded(text, countOf(text), L"%200d|", 1);
+    EXPECT_EQ(std::wstring(text), std::wstring(159, L' ') + L"1|");
+    formatBounded(text, countOf(text), L"%.200f|", 0.5);
+    EXPECT_EQ(std::wstring(text), L"0.5" + std::wstring(159, L'0') + L"|");
+    formatBounded(text, countOf(text), L"%---------3d|", 1);
+    EXPECT_EQ(std::wstring(text), L"1  |");
+    formatBounded(text, countOf(text), L"%hhhd|", 5);
+    EXPECT_EQ(std::wstring(text), L"d|");
+    formatBounded(text, countOf(text), L"%.0ls|%.1ls|", L"ab", L"ab");
+    EXPECT_EQ(std::wstring(text), L"|a|");
+}
+
+TEST(Text, FormatBoundedWithCapacityZeroWritesNothing) {
+    Guarded untouched(L"x");
+    formatBounded(untouched.units, 0, L"abc%d", 1);
+    EXPECT_EQ(untouched.units[0], L'x');
+}
+
 TEST(Text, FormatBoundedCutsEveryCapacityToAPrefix) {
     const std::wstring full = L"TOOL|21|Varnel|儿科 46.9";
     for (int32_t capacity = 1; capacity <= static_cast<int32_t>(full.size()) + 2; ++capacity) {

@@ -121,6 +121,21 @@ TEST(BuiltInTool, CopyIsCutToItsOwnCapacity) {
     EXPECT_EQ(e.result, builtInResult(L"750", L"375", L"46.9", L"1250"));
 }
 
+// Buffers of one unit hold only their terminator, whatever they held before.
+TEST(BuiltInTool, OneUnitBuffersAreEmptied) {
+    const double values[] = {15, 5};
+    wchar_t result[2] = {L'x', L'x'};
+    wchar_t verdict[2] = {L'x', L'x'};
+    wchar_t copy[2] = {L'x', L'x'};
+    int32_t level = -1;
+    evaluateTool(builtInTool(), values, result, 1, verdict, 1, &level, copy, 1);
+    EXPECT_EQ(result[0], 0);
+    EXPECT_EQ(verdict[0], 0);
+    EXPECT_EQ(copy[0], 0);
+    EXPECT_EQ(result[1], L'x');
+    EXPECT_EQ(level, 1);
+}
+
 // A small definition to exercise the evaluation rules one at a time.
 struct Fixture {
     InputField inputs[1] = {{"x", L"X", nullptr, 2}};
