@@ -58,13 +58,19 @@ void skipSpaces(ExpressionContext& ctx) {
     }
 }
 
-bool startsWith(const char* text, const char* prefix) {
-    while (*prefix) {
-        if (*text++ != *prefix++) {
-            return false;
+// Length of prefix when text starts with it, else 0; an empty prefix gives 0.
+size_t matchedLength(const char* text, const char* prefix) {
+    size_t length = 0;
+    for (; prefix[length] != 0; ++length) {
+        if (text[length] != prefix[length]) {
+            return 0;
         }
     }
-    return true;
+    return length;
+}
+
+bool startsWith(const char* text, const char* prefix) {
+    return matchedLength(text, prefix) != 0;
 }
 
 bool sameText(const char* a, const char* b) {
@@ -183,15 +189,16 @@ const Comparison COMPARISONS[] = {
     {"!=", [](double a, double b) { return a != b; }},
 };
 
-// The comparison whose text is longest at text, or null.
-const Comparison* findComparison(const char* text) {
+// The comparison whose text is longest at text, or null; *length is set to
+// that text's length.
+const Comparison* findComparison(const char* text, size_t* length) {
     const Comparison* found = nullptr;
-    size_t foundLength = 0;
+    *length = 0;
     for (const Comparison& comparison : COMPARISONS) {
-        const size_t length = std::strlen(comparison.text);
-        if (length > foundLength && startsWith(text, comparison.text)) {
+        const size_t matched = matchedLength(text, comparison.text);
+        if (matched > *length) {
             found = &comparison;
-            foundLength = length;
+            *length = matched;
         }
     }
     return found;
@@ -365,11 +372,12 @@ double parseComparison(ExpressionContext& ctx) {
     if (next != '<' && next != '>' && next != '=' && next != '!') {
         return v;
     }
-    const Comparison* comparison = findComparison(ctx.cursor);
+    size_t length = 0;
+    const Comparison* comparison = findComparison(ctx.cursor, &length);
     if (!comparison) {
         return v;
     }
-    ctx.cursor += std::strlen(comparison->text);
+    ctx.cursor += length;
     const double b = parseAdditive(ctx);
     return truth(comparison->holds(v, b));
 }
