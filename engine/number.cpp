@@ -7,13 +7,22 @@
 //  2. std::from_chars for the rest, except overflow and underflow to zero,
 //     for which it reports result_out_of_range and gives no value;
 //  3. strtod for those, and for every hexadecimal form.
+// The Windows build leaves step 2 out: MinGW's from_chars is built with
+// exceptions, and linking it brings the C++ exception runtime and winpthread
+// into the static exe, and with them an import of msvcrt's printf. strtod
+// gives the same doubles there, only more slowly, and formula numbers take
+// step 1 anyway.
 #include "engine/number.h"
 #include "engine/text.h"
 
+#ifndef _WIN32
 #include <charconv>
+#endif
 #include <cstdint>
 #include <cstdlib>
+#ifndef _WIN32
 #include <system_error>
+#endif
 
 namespace {
 
@@ -115,11 +124,13 @@ double readNumber(const char* text, const char** end) {
         }
     }
 
+#ifndef _WIN32
     double value = 0.0;
     const std::from_chars_result read = std::from_chars(text, p, value, std::chars_format::general);
     if (read.ec == std::errc() && read.ptr == p) {
         *end = p;
         return value;
     }
+#endif
     return readWithStrtod(text, end);
 }
