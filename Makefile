@@ -9,7 +9,7 @@ SANITIZE := $(BUILD)/asan
 EXE := $(WIN)/TelmMedTool.exe
 
 # Debian packages the build and the tests need.
-PACKAGES := cmake make g++ googletest libgtest-dev python3 \
+PACKAGES := cmake make g++ googletest libgtest-dev python3 python3-pytest python3-markdown \
 	g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine64 \
 	xvfb xdotool xclip x11-utils imagemagick fonts-wqy-microhei fonts-dejavu-core nsis \
 	clang libclang-rt-14-dev clang-tidy cppcheck valgrind \
@@ -50,6 +50,8 @@ test: build build-asan
 	cd $(NATIVE) && ctest --output-on-failure
 	cd $(SANITIZE) && ctest --output-on-failure
 	cd $(WIN) && ctest --output-on-failure
+	@echo "End-to-end tests (pytest):"; for log in $(WIN)/e2e-logs/*.log; do \
+		printf '%s: %s\n' "$$(basename $$log .log)" "$$(tail -n 1 $$log)"; done
 	$(MAKE) --no-print-directory lint memcheck fuzz-smoke
 
 # Hardening: fuzzing with libFuzzer, ASan and UBSan (native clang), valgrind's

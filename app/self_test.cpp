@@ -8,9 +8,7 @@ namespace {
 // Capacities of the report's working texts, in units.
 constexpr int32_t RESULT_CAPACITY = 8192;
 constexpr int32_t VERDICT_CAPACITY = 512;
-constexpr int32_t OUT_LINE_CAPACITY = 512;
-constexpr int32_t LEVEL_LINE_CAPACITY = 256;
-constexpr int32_t ERRORS_LINE_CAPACITY = 128;
+constexpr int32_t LINE_CAPACITY = 512;
 
 // DETAIL holds at most this many units of the flattened result text.
 constexpr int32_t DETAIL_LIMIT = 8000;
@@ -49,8 +47,8 @@ int buildSelfTestReport(const ToolDefinition& tool, wchar_t* report, int32_t cap
                  resultCopy, countOf(resultCopy));
 
     formatBounded(report, capacity, L"TOOL|%d|%ls|%ls\r\n", tool.id, tool.name, tool.category);
-    wchar_t line[OUT_LINE_CAPACITY];
-    formatBounded(line, LEVEL_LINE_CAPACITY, L"LEVEL|%d\r\n", level);
+    wchar_t line[LINE_CAPACITY];
+    formatBounded(line, countOf(line), L"LEVEL|%d\r\n", level);
     appendBounded(report, capacity, line);
 
     int32_t errorCount = 0;
@@ -69,7 +67,7 @@ int buildSelfTestReport(const ToolDefinition& tool, wchar_t* report, int32_t cap
             }
             wchar_t valueText[VALUE_TEXT_CAPACITY];
             formatValue(output.format, value, valueText, countOf(valueText));
-            formatBounded(line, OUT_LINE_CAPACITY, L"OUT|%ls|%ls|%ls\r\n", output.label, valueText,
+            formatBounded(line, countOf(line), L"OUT|%ls|%ls|%ls\r\n", output.label, valueText,
                           output.unit ? output.unit : L"");
             appendBounded(report, capacity, line);
         }
@@ -81,7 +79,7 @@ int buildSelfTestReport(const ToolDefinition& tool, wchar_t* report, int32_t cap
     appendBounded(report, capacity, L"DETAIL|");
     appendDetail(report, capacity, result);
     appendBounded(report, capacity, L"\r\n");
-    formatBounded(line, ERRORS_LINE_CAPACITY, L"ERRORS|%d\r\n", errorCount);
+    formatBounded(line, countOf(line), L"ERRORS|%d\r\n", errorCount);
     appendBounded(report, capacity, line);
     return errorCount > 0 ? 2 : 0;
 }

@@ -9,7 +9,8 @@ endif()
 get_filename_component(source_dir ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
 set(guide_dir ${BINARY_DIR}/guide)
 
-execute_process(COMMAND python3 ${source_dir}/cmake/render_guide.py
+# python-markdown is Debian's, seen only by /usr/bin/python3.
+execute_process(COMMAND /usr/bin/python3 ${source_dir}/cmake/render_guide.py
                         ${source_dir}/docs/user-guide.zh-CN.md ${guide_dir}/shots
                         ${guide_dir}/user-guide.zh-CN.html
                 RESULT_VARIABLE status)

@@ -2,13 +2,15 @@
 its screenshots embedded, so that the guide opens from any folder a ward
 computer copies it to.
 
-    render_guide.py GUIDE.md SHOTS_DIR OUT.html
+    /usr/bin/python3 render_guide.py GUIDE.md SHOTS_DIR OUT.html
 
-Only the Markdown the guide uses is understood: headings (#, ##, ###),
-paragraphs, lists (- and 1.), tables, code blocks (```), block quotes (>),
-images on a line of their own, and inline `code`, **bold** and <url> links.
-A screenshot the guide names must exist in SHOTS_DIR: a guide without its
-pictures is an error, not a warning.
+The Markdown is read by python-markdown (Debian's python3-markdown, which
+only /usr/bin/python3 sees) with its tables and fenced-code extensions; this
+file adds what a guide for Chinese readers needs on top: a source line break
+inside Chinese text joins without a blank, and an image on a line of its own
+becomes a figure with its caption and the PNG embedded. A screenshot the guide
+names must exist in SHOTS_DIR: a guide without its pictures is an error, not a
+warning.
 """
 
 import base64
@@ -16,6 +18,11 @@ import html
 import os
 import re
 import sys
+import xml.etree.ElementTree as etree
+
+import markdown
+from markdown.extensions import Extension
+from markdown.treeprocessors import Treeprocessor
 
 STYLE = """
 body { font-family: "Microsoft YaHei UI", "Microsoft YaHei", "WenQuanYi Micro Hei", sans-serif;
@@ -26,116 +33,91 @@ h3 { color: #006c96; }
 code, pre { font-family: Consolas, "DejaVu Sans Mono", monospace; background: #f4f7f9; }
 code { padding: 0 .25em; }
 pre { padding: .8em 1em; border: 1px solid #dae2e8; overflow-x: auto; line-height: 1.4; }
+pre code { padding: 0; }
 table { border-collapse: collapse; margin: 1em 0; }
 th, td { border: 1px solid #dae2e8; padding: .35em .8em; text-align: left; vertical-align: top; }
 th { background: #ecf1f4; }
 blockquote { margin: 1em 0; padding: .5em 1em; border-left: 4px solid #d66c00; background: #fdf6ee; }
+blockquote p { margin: 0; }
 figure { margin: 1.2em 0; }
 figure img { max-width: 100%; border: 1px solid #dae2e8; }
 figcaption { color: #78848e; font-size: .9em; }
 """
 
-IMAGE_LINE = re.compile(r"^!\[([^\]]*)\]\(([^)\s]+)\)$")
-ORDERED_ITEM = re.compile(r"^\d+\.\s+")
+# Chinese characters and full-width punctuation: a line break next to one is
+# not a word gap.
+WIDE = "\u2e80-\u9fff\uf900-\ufaff\ufe30-\ufe4f\uff00-\uffef\u3000-\u303f\u201c\u201d"
+BREAK_BESIDE_WIDE = re.compile(rf"[ \t]*\n[ \t]*(?=[{WIDE}])|(?<=[{WIDE}])[ \t]*\n[ \t]*")
 
 
-def inline(text):
-    """Escapes text and applies `code`, **bold** and <url> links."""
-    parts = re.split(r"(`[^`]+`)", text)
-    out = []
-    for part in parts:
-        if part.startswith("`") and part.endswith("`") and len(part) > 1:
-            out.append("<code>" + html.escape(part[1:-1]) + "</code>")
-            continue
-        escaped = html.escape(part)
-        escaped = re.sub(r"\*\*(.+?)\*\*", r"<strong>\1</strong>", escaped)
-        escaped = re.sub(r"&lt;(https?://[^&\s]+)&gt;", r'<a href="\1">\1</a>', escaped)
-        out.append(escaped)
-    return "".join(out)
+def join_wide_lines(text):
+    return BREAK_BESIDE_WIDE.sub("", text) if text else text
 
 
-def image(alt, name, shots_dir):
-    path = os.path.join(shots_dir, os.path.basename(name))
-    if not name.endswith(".png") or not os.path.isfile(path):
-        raise SystemExit(f"render_guide: screenshot {name} not found in {shots_dir}")
-    with open(path, "rb") as f:
-        data = base64.b64encode(f.read()).decode("ascii")
-    return (f'<figure><img src="data:image/png;base64,{data}" alt="{html.escape(alt)}">'
-            f"<figcaption>{inline(alt)}</figcaption></figure>")
+class GuideTreeprocessor(Treeprocessor):
+    """Joins Chinese lines and turns lone images into embedded figures."""
+
+    def __init__(self, md, shots_dir):
+        super().__init__(md)
+        self.shots_dir = shots_dir
+
+    def run(self, root):
+        self.join_lines(root)
+        for parent in root.iter():
+            for index, child in enumerate(list(parent)):
+                if child.tag == "p" and self.lone_image(child) is not None:
+                    parent[index] = self.figure(self.lone_image(child))
+        for image in root.iter("img"):
+            image.set("src", self.embedded(image.get("src")))
+
+    def join_lines(self, element):
+        if element.tag in ("pre", "code"):
+            return
+        element.text = join_wide_lines(element.text)
+        for child in element:
+            self.join_lines(child)
+            child.tail = join_wide_lines(child.tail)
+
+    @staticmethod
+    def lone_image(paragraph):
+        if len(paragraph) == 1 and paragraph[0].tag == "img" and not (paragraph.text or "").strip() \
+                and not (paragraph[0].tail or "").strip():
+            return paragraph[0]
+        return None
+
+    @staticmethod
+    def figure(image):
+        figure = etree.Element("figure")
+        image.tail = None
+        figure.append(image)
+        caption = etree.SubElement(figure, "figcaption")
+        caption.text = image.get("alt", "")
+        return figure
+
+    def embedded(self, name):
+        path = os.path.join(self.shots_dir, os.path.basename(name or ""))
+        if not name or not name.endswith(".png") or not os.path.isfile(path):
+            raise SystemExit(f"render_guide: screenshot {name} not found in {self.shots_dir}")
+        with open(path, "rb") as f:
+            return "data:image/png;base64," + base64.b64encode(f.read()).decode("ascii")
 
 
-def table(rows):
-    cells = [[c.strip() for c in row.strip().strip("|").split("|")] for row in rows]
-    head, body = cells[0], cells[2:]  # cells[1] is the --- line under the head
-    out = ["<table><thead><tr>"]
-    out += [f"<th>{inline(c)}</th>" for c in head]
-    out.append("</tr></thead><tbody>")
-    for row in body:
-        out.append("<tr>" + "".join(f"<td>{inline(c)}</td>" for c in row) + "</tr>")
-    out.append("</tbody></table>")
-    return "".join(out)
+class GuideExtension(Extension):
+    def __init__(self, shots_dir):
+        super().__init__()
+        self.shots_dir = shots_dir
+
+    def extendMarkdown(self, md):
+        # After the inline patterns (priority 20), so that images exist.
+        md.treeprocessors.register(GuideTreeprocessor(md, self.shots_dir), "telm_guide", 5)
 
 
-def render(lines, shots_dir):
-    """The HTML body for the Markdown lines; returns (title, body)."""
-    out = []
-    title = ""
-    i = 0
-    while i < len(lines):
-        line = lines[i].rstrip()
-        if not line:
-            i += 1
-        elif line.startswith("```"):
-            end = i + 1
-            while end < len(lines) and not lines[end].startswith("```"):
-                end += 1
-            out.append("<pre>" + html.escape("\n".join(l.rstrip("\n") for l in lines[i + 1:end]))
-                       + "</pre>")
-            i = end + 1
-        elif line.startswith("#"):
-            level = len(line) - len(line.lstrip("#"))
-            text = line[level:].strip()
-            if level == 1 and not title:
-                title = text
-            out.append(f"<h{level}>{inline(text)}</h{level}>")
-            i += 1
-        elif IMAGE_LINE.match(line):
-            alt, name = IMAGE_LINE.match(line).groups()
-            out.append(image(alt, name, shots_dir))
-            i += 1
-        elif line.startswith("|"):
-            end = i
-            while end < len(lines) and lines[end].startswith("|"):
-                end += 1
-            out.append(table(lines[i:end]))
-            i = end
-        elif line.startswith("- ") or ORDERED_ITEM.match(line):
-            ordered = not line.startswith("- ")
-            items = []
-            while i < len(lines) and lines[i].strip():
-                item = lines[i].rstrip()
-                if item.startswith("- ") or ORDERED_ITEM.match(item):
-                    items.append(ORDERED_ITEM.sub("", item[2:] if item.startswith("- ") else item))
-                else:  # a continuation line of the item before
-                    items[-1] += " " + item.strip()
-                i += 1
-            tag = "ol" if ordered else "ul"
-            out.append(f"<{tag}>" + "".join(f"<li>{inline(t)}</li>" for t in items) + f"</{tag}>")
-        elif line.startswith(">"):
-            quoted = []
-            while i < len(lines) and lines[i].startswith(">"):
-                quoted.append(lines[i][1:].strip())
-                i += 1
-            out.append("<blockquote><p>" + inline(" ".join(quoted)) + "</p></blockquote>")
-        else:
-            paragraph = []
-            while i < len(lines) and lines[i].strip() and not lines[i].startswith(
-                    ("#", "|", "```", "- ", ">")) and not IMAGE_LINE.match(lines[i].rstrip()):
-                paragraph.append(lines[i].strip())
-                i += 1
-            # Chinese text needs no blank where a source line was broken.
-            out.append("<p>" + inline("".join(paragraph)) + "</p>")
-    return title, "\n".join(out)
+def render(source, shots_dir):
+    """The guide's title (its first heading) and HTML body."""
+    body = markdown.markdown(source, extensions=["tables", "fenced_code",
+                                                 GuideExtension(shots_dir)])
+    heading = re.search(r"^#\s+(.+)$", source, re.MULTILINE)
+    return (heading.group(1).strip() if heading else ""), body
 
 
 def main(argv):
@@ -143,7 +125,7 @@ def main(argv):
         raise SystemExit("usage: render_guide.py GUIDE.md SHOTS_DIR OUT.html")
     source, shots_dir, target = argv[1:]
     with open(source, encoding="utf-8") as f:
-        title, body = render(f.read().splitlines(), shots_dir)
+        title, body = render(f.read(), shots_dir)
     page = (f'<!DOCTYPE html>\n<html lang="zh-CN">\n<head>\n<meta charset="utf-8">\n'
             f"<title>{html.escape(title)}</title>\n<style>{STYLE}</style>\n</head>\n"
             f"<body>\n{body}\n</body>\n</html>\n")

@@ -28,6 +28,12 @@ void setStatus(MainWindowState& state, const wchar_t* text) {
 
 } // namespace
 
+void showDefaultValue(HWND field, const InputField& input) {
+    wchar_t text[DEFAULT_TEXT_CAPACITY];
+    formatBounded(text, countOf(text), L"%.6g", input.defaultValue);
+    SetWindowTextW(field, text);
+}
+
 bool putOnClipboard(HWND owner, const wchar_t* name, const wchar_t* text) {
     if (!OpenClipboard(owner)) {
         return false;
@@ -116,9 +122,7 @@ void onCopyResult(MainWindowState& state) {
 void onReset(MainWindowState& state) {
     const ToolDefinition& tool = *state.tool;
     for (int i = 0; i < tool.inputCount; ++i) {
-        wchar_t text[DEFAULT_TEXT_CAPACITY];
-        formatBounded(text, countOf(text), L"%.6g", tool.inputs[i].defaultValue);
-        SetWindowTextW(state.inputEdits[i], text);
+        showDefaultValue(state.inputEdits[i], tool.inputs[i]);
     }
     SetWindowTextW(state.resultEdit, L"");
     SetWindowTextW(state.verdictLabel, VERDICT_PLACEHOLDER);

@@ -4,6 +4,10 @@
 
 #include "ui/window_state.h"
 
+// Shows input's default value in its field as "%.6g" prints it (1234567 as
+// "1.23457e+06"), as a new window and Reset do.
+void showDefaultValue(HWND field, const InputField& input);
+
 // Puts "name CR LF text" on the clipboard as Unicode text for owner. Returns
 // true only when the clipboard took the text; false when it could not be
 // opened or its memory could not be had, the clipboard then holding nothing

@@ -2,6 +2,7 @@
 
 #include "engine/text.h"
 #include "ui/commands.h"
+#include "ui/layout.h"
 #include "ui/painting.h"
 #include "ui/records.h"
 #include "ui/window_state.h"
@@ -12,34 +13,27 @@ MainWindowState mainWindowState;
 namespace {
 
 const wchar_t WINDOW_CLASS[] = L"TelmMedToolWnd";
-constexpr int CLIENT_WIDTH = 1020;
-constexpr int CLIENT_HEIGHT = 720;
 // A caption with system menu and minimise box: no sizing border, no maximise.
 constexpr DWORD WINDOW_STYLE = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr int ICON_RESOURCE_ID = 1;
 
-// Input rows start at this y and follow each other at this distance.
-constexpr int FIRST_ROW_Y = 150;
-constexpr int ROW_PITCH = 34;
-
-HFONT makeFont(const wchar_t* face, int height, int weight) {
-    return CreateFontW(-height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+HFONT makeFont(const FontSpec& font) {
+    return CreateFontW(-font.height, 0, 0, 0, font.weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                       DEFAULT_PITCH | FF_DONTCARE, face);
+                       DEFAULT_PITCH | FF_DONTCARE, font.face);
 }
 
 void makeFontsAndBrushes(MainWindowState& state) {
-    const wchar_t* uiFace = L"Microsoft YaHei UI";
-    state.titleFont = makeFont(uiFace, 27, FW_BOLD);
-    state.headingFont = makeFont(uiFace, 14, FW_NORMAL);
-    state.labelFont = makeFont(uiFace, 14, FW_NORMAL);
-    state.inputFont = makeFont(uiFace, 15, FW_NORMAL);
-    state.verdictFont = makeFont(uiFace, 21, FW_BOLD);
-    state.resultFont = makeFont(L"Consolas", 15, FW_NORMAL);
-    state.buttonFont = makeFont(uiFace, 15, FW_NORMAL);
-    state.smallFont = makeFont(uiFace, 12, FW_NORMAL);
-    state.whiteBrush = CreateSolidBrush(RGB(255, 255, 255));
-    state.backgroundBrush = CreateSolidBrush(RGB(244, 247, 249));
+    state.titleFont = makeFont(TITLE_FONT);
+    state.headingFont = makeFont(HEADING_FONT);
+    state.labelFont = makeFont(LABEL_FONT);
+    state.inputFont = makeFont(INPUT_FONT);
+    state.verdictFont = makeFont(VERDICT_FONT);
+    state.resultFont = makeFont(RESULT_FONT);
+    state.buttonFont = makeFont(BUTTON_FONT);
+    state.smallFont = makeFont(SMALL_FONT);
+    state.whiteBrush = CreateSolidBrush(WHITE);
+    state.backgroundBrush = CreateSolidBrush(BACKGROUND_COLOUR);
 }
 
 // The outer size of the window whose client area is CLIENT_WIDTH x
@@ -50,17 +44,9 @@ SIZE windowSize() {
     return {frame.right - frame.left, frame.bottom - frame.top};
 }
 
-// Where a child control stands, in the order CreateWindowExW takes it.
-struct Place {
-    int x;
-    int y;
-    int width;
-    int height;
-};
-
 // One child control at its place; its font is set at once when font is given.
 HWND makeControl(const MainWindowState& state, const wchar_t* className, DWORD exStyle, DWORD style,
-                 Place place, int id, const wchar_t* text, HFONT font) {
+                 const Box& place, int id, const wchar_t* text, HFONT font) {
     HWND control = CreateWindowExW(exStyle, className, text, WS_CHILD | WS_VISIBLE | style, place.x,
                                    place.y, place.width, place.height, state.mainWindow,
                                    reinterpret_cast<HMENU>(INT_PTR{id}), state.instance, nullptr);
@@ -72,33 +58,31 @@ HWND makeControl(const MainWindowState& state, const wchar_t* className, DWORD e
 
 void makeInputRow(MainWindowState& state, int index) {
     const InputField& input = state.tool->inputs[index];
-    const int y = FIRST_ROW_Y + ROW_PITCH * index;
-    makeControl(state, L"STATIC", 0, SS_RIGHT, Place{24, y + 1, 184, 22}, 0, input.label,
+    makeControl(state, L"STATIC", 0, SS_RIGHT, inputRowBox(ROW_LABEL, index), 0, input.label,
                 state.labelFont);
     HWND field =
-        makeControl(state, L"EDIT", WS_EX_CLIENTEDGE, ES_AUTOHSCROLL, Place{216, y - 4, 152, 27},
+        makeControl(state, L"EDIT", WS_EX_CLIENTEDGE, ES_AUTOHSCROLL, inputRowBox(ROW_FIELD, index),
                     IDC_INPUT_FIRST + index, L"", state.inputFont);
     state.inputEdits[index] = field;
-    wchar_t text[64];
-    formatBounded(text, countOf(text), L"%.6g", input.defaultValue);
-    SetWindowTextW(field, text);
+    showDefaultValue(field, input);
     if (input.unit && input.unit[0] != L'\0') {
-        makeControl(state, L"STATIC", 0, SS_LEFT, Place{374, y, 78, 22}, 0, input.unit,
+        makeControl(state, L"STATIC", 0, SS_LEFT, inputRowBox(ROW_UNIT, index), 0, input.unit,
                     state.smallFont);
     }
 }
 
 struct ButtonSpec {
     int id;
-    int x;
-    int width;
+    Box place;
     const wchar_t* caption;
 };
 
 const ButtonSpec BUTTONS[] = {
-    {IDC_CALCULATE, 20, 152, L"计算 (F5)"}, {IDC_SAVE, 184, 132, L"保存记录"},
-    {IDC_COPY, 328, 132, L"复制结果"},      {IDC_RESET, 472, 132, L"清空重填"},
-    {IDC_ABOUT, 616, 110, L"关于"},
+    {IDC_CALCULATE, CALCULATE_BUTTON_BOX, L"计算 (F5)"},
+    {IDC_SAVE, SAVE_BUTTON_BOX, L"保存记录"},
+    {IDC_COPY, COPY_BUTTON_BOX, L"复制结果"},
+    {IDC_RESET, RESET_BUTTON_BOX, L"清空重填"},
+    {IDC_ABOUT, ABOUT_BUTTON_BOX, L"关于"},
 };
 
 LRESULT onCreate(MainWindowState& state, HWND window) {
@@ -107,20 +91,19 @@ LRESULT onCreate(MainWindowState& state, HWND window) {
     for (int i = 0; i < tool.inputCount; ++i) {
         makeInputRow(state, i);
     }
-    state.verdictLabel = makeControl(state, L"STATIC", 0, SS_LEFT, Place{492, 142, 492, 46}, 0,
+    state.verdictLabel = makeControl(state, L"STATIC", 0, SS_LEFT, VERDICT_BOX, 0,
                                      VERDICT_PLACEHOLDER, state.verdictFont);
     state.resultEdit = makeControl(state, L"EDIT", WS_EX_CLIENTEDGE,
                                    WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY,
-                                   Place{492, 196, 492, 232}, IDC_RESULT, L"", state.resultFont);
-    state.hintLabel = makeControl(state, L"STATIC", 0, SS_LEFT, Place{492, 444, 492, 120}, 0,
+                                   RESULT_BOX, IDC_RESULT, L"", state.resultFont);
+    state.hintLabel = makeControl(state, L"STATIC", 0, SS_LEFT, HINT_BOX, 0,
                                   tool.hint ? tool.hint : L"", state.smallFont);
     wchar_t reference[512];
     formatBounded(reference, countOf(reference), L"参考依据：%ls", tool.reference);
-    makeControl(state, L"STATIC", 0, SS_LEFT, Place{492, 576, 492, 56}, 0, reference,
-                state.smallFont);
+    makeControl(state, L"STATIC", 0, SS_LEFT, REFERENCE_BOX, 0, reference, state.smallFont);
     for (const ButtonSpec& button : BUTTONS) {
-        makeControl(state, L"BUTTON", 0, BS_OWNERDRAW, Place{button.x, 668, button.width, 40},
-                    button.id, button.caption, nullptr);
+        makeControl(state, L"BUTTON", 0, BS_OWNERDRAW, button.place, button.id, button.caption,
+                    nullptr);
     }
     copyBounded(state.statusText, countOf(state.statusText), L"就绪：填写参数后按 F5 或点击“计算”");
     return 0;
@@ -164,8 +147,8 @@ LRESULT onCommand(MainWindowState& state, HWND window, WPARAM wParam, LPARAM lPa
 LRESULT onControlColour(const MainWindowState& state, UINT message, WPARAM wParam, LPARAM lParam) {
     HDC dc = reinterpret_cast<HDC>(wParam);
     if (message == WM_CTLCOLOREDIT) {
-        SetTextColor(dc, RGB(44, 56, 66));
-        SetBkColor(dc, RGB(255, 255, 255));
+        SetTextColor(dc, BODY_TEXT);
+        SetBkColor(dc, WHITE);
     } else {
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, staticTextColour(state, reinterpret_cast<HWND>(lParam)));

@@ -2,22 +2,21 @@
 // owner-drawn buttons and the text colours of the controls.
 #pragma once
 
+#include "ui/layout.h"
 #include "ui/window_state.h"
 
 #include <windows.h>
 
-// Draws text on one line in the box {x, y, x+width, y+height}, vertically
-// centred, cut with an ellipsis, with extraFlags added (DT_RIGHT, say). The
-// device context keeps its font.
-void drawTextBox(HDC dc, int x, int y, int width, int height, const wchar_t* text, COLORREF colour,
-                 HFONT font, UINT extraFlags);
+// Draws text on one line in box, vertically centred, cut with an ellipsis,
+// with extraFlags added (DT_RIGHT, say). The device context keeps its font.
+void drawTextBox(HDC dc, const Box& box, const wchar_t* text, COLORREF colour, HFONT font,
+                 UINT extraFlags);
 
-// Fills the box {x, y, x+width, y+height} with a solid colour.
-void fillBox(HDC dc, int x, int y, int width, int height, COLORREF colour);
+// Fills box with a solid colour.
+void fillBox(HDC dc, const Box& box, COLORREF colour);
 
-// Outlines the box {x, y, x+width, y+height} with a 1-pixel line; the inside
-// is left as it is.
-void frameBox(HDC dc, int x, int y, int width, int height, COLORREF colour);
+// Outlines box with a 1-pixel line; the inside is left as it is.
+void frameBox(HDC dc, const Box& box, COLORREF colour);
 
 // Paints the whole client area of the main window (header, panels, headings,
 // bottom bar, status line) in answer to WM_PAINT.

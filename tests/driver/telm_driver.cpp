@@ -37,11 +37,23 @@
 //   telm_driver hold-clipboard MS    opens the clipboard, prints "held", keeps
 //                                    it open for MS milliseconds
 //   telm_driver close                posts WM_CLOSE to the main window
+//   telm_driver layout               JSON of the window's layout, fonts,
+//                                    colours and control ids as the program
+//                                    is built with them (ui/layout.h), so
+//                                    that tests never retype them
 //
 // Texts are printed as UTF-8 without a trailing line break (JSON and pixel
-// lists end in one). Exit code 0 on success, 1 when the window or box is not
-// there (in time) or the action fails, 2 for a bad command line. MS defaults
-// to 10000.
+// lists end in one). MS defaults to 10000. The exit codes are the driver's
+// own, so that a test can tell them from a run that Wine failed to start:
+//   0   success
+//   10  the window, box or control is not there (in time), or the action
+//       failed; the reason goes to standard error
+//   11  bad command line
+//   12  the clipboard holds no text
+#include "engine/text.h"
+#include "ui/layout.h"
+#include "ui/window_state.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -51,6 +63,10 @@
 #include <string>
 
 namespace {
+
+constexpr int EXIT_FAILED = 10;
+constexpr int EXIT_USAGE = 11;
+constexpr int EXIT_NO_TEXT = 12;
 
 const wchar_t MAIN_CLASS[] = L"TelmMedToolWnd";
 const wchar_t MESSAGE_BOX_CLASS[] = L"#32770";
@@ -112,7 +128,7 @@ std::wstring windowText(HWND window) {
 
 std::wstring className(HWND window) {
     wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
+    GetClassNameW(window, name, countOf(name));
     return name;
 }
 
@@ -233,7 +249,7 @@ int info(HWND window) {
 
 int pixels(HWND window, int argc, wchar_t** argv) {
     if (argc < 4 || argc % 2 != 0) {
-        return 2;
+        return EXIT_USAGE;
     }
     HDC dc = GetDC(window);
     std::string out;
@@ -252,14 +268,13 @@ int pixels(HWND window, int argc, wchar_t** argv) {
 int usage() {
     std::fputs("usage: telm_driver "
                "wait|info|text|set|click|pixel|count|match-text|box|nobox|answer|clipboard|"
-               "set-clipboard|hold-clipboard|close ...\n",
+               "set-clipboard|hold-clipboard|close|layout ...\n",
                stderr);
-    return 2;
+    return EXIT_USAGE;
 }
 
 COLORREF colourArgument(const wchar_t* text) {
-    const unsigned long value = std::wcstoul(text, nullptr, 16);
-    return RGB((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
+    return colourFromHex(std::wcstoul(text, nullptr, 16));
 }
 
 // A top-down 32-bit bitmap of width x height whose pixels can be read.
@@ -445,9 +460,9 @@ bool openClipboard() {
 
 int readClipboard() {
     if (!openClipboard()) {
-        return 1;
+        return EXIT_FAILED;
     }
-    int status = 3;
+    int status = EXIT_NO_TEXT;
     if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
         if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
             const size_t units = GlobalSize(data) / sizeof(wchar_t);
@@ -466,7 +481,7 @@ int readClipboard() {
 
 int writeClipboard(const wchar_t* text) {
     if (!openClipboard()) {
-        return 1;
+        return EXIT_FAILED;
     }
     EmptyClipboard();
     const size_t bytes = (std::wcslen(text) + 1) * sizeof(wchar_t);
@@ -481,16 +496,123 @@ int writeClipboard(const wchar_t* text) {
         }
     }
     CloseClipboard();
-    return placed ? 0 : 1;
+    return placed ? 0 : EXIT_FAILED;
 }
 
 int holdClipboard(DWORD ms) {
     if (!openClipboard()) {
-        return 1;
+        return EXIT_FAILED;
     }
     write("held\n");
     Sleep(ms);
     CloseClipboard();
+    return 0;
+}
+
+std::string jsonBox(const Box& box) {
+    char text[96];
+    std::snprintf(text, sizeof text, "[%d, %d, %d, %d]", box.x, box.y, box.width, box.height);
+    return text;
+}
+
+std::string jsonColour(COLORREF colour) {
+    char text[16];
+    std::snprintf(text, sizeof text, "\"%02X%02X%02X\"", GetRValue(colour), GetGValue(colour),
+                  GetBValue(colour));
+    return text;
+}
+
+std::string jsonFont(const FontSpec& font) {
+    return "{\"face\": " + jsonString(font.face) + ", \"height\": " + std::to_string(font.height) +
+           ", \"weight\": " + std::to_string(font.weight) + "}";
+}
+
+template <typename T> struct Named {
+    const char* name;
+    T value;
+};
+
+template <typename T, size_t N, typename Format>
+std::string jsonObject(const Named<T> (&entries)[N], Format format) {
+    std::string out = "{";
+    for (const Named<T>& entry : entries) {
+        out += std::string(out.size() > 1 ? ", " : "") + "\"" + entry.name +
+               "\": " + format(entry.value);
+    }
+    return out + "}";
+}
+
+int layout() {
+    const Named<Box> boxes[] = {
+        {"client", CLIENT_BOX},
+        {"header_band", HEADER_BAND},
+        {"accent_stripe", ACCENT_STRIPE},
+        {"title", TITLE_BOX},
+        {"subtitle", SUBTITLE_BOX},
+        {"web_address", WEB_ADDRESS_BOX},
+        {"input_panel", INPUT_PANEL},
+        {"result_panel", RESULT_PANEL},
+        {"input_heading", INPUT_HEADING_BOX},
+        {"result_heading", RESULT_HEADING_BOX},
+        {"input_heading_rule", INPUT_HEADING_RULE},
+        {"result_heading_rule", RESULT_HEADING_RULE},
+        {"row_label", ROW_LABEL},
+        {"row_field", ROW_FIELD},
+        {"row_unit", ROW_UNIT},
+        {"verdict", VERDICT_BOX},
+        {"result", RESULT_BOX},
+        {"hint", HINT_BOX},
+        {"reference", REFERENCE_BOX},
+        {"bottom_bar", BOTTOM_BAR},
+        {"status", STATUS_BOX},
+        {"calculate_button", CALCULATE_BUTTON_BOX},
+        {"save_button", SAVE_BUTTON_BOX},
+        {"copy_button", COPY_BUTTON_BOX},
+        {"reset_button", RESET_BUTTON_BOX},
+        {"about_button", ABOUT_BUTTON_BOX},
+    };
+    const Named<int> numbers[] = {
+        {"first_row_y", FIRST_ROW_Y},
+        {"row_pitch", ROW_PITCH},
+    };
+    const Named<FontSpec> fonts[] = {
+        {"title", TITLE_FONT},   {"heading", HEADING_FONT}, {"label", LABEL_FONT},
+        {"input", INPUT_FONT},   {"verdict", VERDICT_FONT}, {"result", RESULT_FONT},
+        {"button", BUTTON_FONT}, {"small", SMALL_FONT},
+    };
+    const Named<COLORREF> colours[] = {
+        {"background", BACKGROUND_COLOUR},
+        {"header", HEADER_COLOUR},
+        {"accent", ACCENT_COLOUR},
+        {"white", WHITE},
+        {"subtitle", SUBTITLE_COLOUR},
+        {"web_address", WEB_ADDRESS_COLOUR},
+        {"panel_outline", PANEL_OUTLINE},
+        {"heading_rule", HEADING_RULE},
+        {"bottom_bar", BOTTOM_BAR_COLOUR},
+        {"muted_text", MUTED_TEXT},
+        {"body_text", BODY_TEXT},
+        {"primary_fill", PRIMARY_FILL},
+        {"primary_pressed", PRIMARY_PRESSED},
+        {"primary_outline", PRIMARY_OUTLINE},
+        {"secondary_fill", SECONDARY_FILL},
+        {"secondary_pressed", SECONDARY_PRESSED},
+        {"secondary_outline", SECONDARY_OUTLINE},
+    };
+    const Named<int> ids[] = {
+        {"calculate", IDC_CALCULATE}, {"save", IDC_SAVE},   {"copy", IDC_COPY},
+        {"reset", IDC_RESET},         {"about", IDC_ABOUT}, {"input_first", IDC_INPUT_FIRST},
+        {"result", IDC_RESULT},
+    };
+    const auto integer = [](int value) { return std::to_string(value); };
+    std::string verdictColours;
+    for (COLORREF colour : VERDICT_COLOURS) {
+        verdictColours += (verdictColours.empty() ? "" : ", ") + jsonColour(colour);
+    }
+    write("{\"boxes\": " + jsonObject(boxes, jsonBox) + ",\n \"numbers\": " +
+          jsonObject(numbers, integer) + ",\n \"fonts\": " + jsonObject(fonts, jsonFont) +
+          ",\n \"colours\": " + jsonObject(colours, jsonColour) + ",\n \"verdict_colours\": [" +
+          verdictColours + "]" + ",\n \"ids\": " + jsonObject(ids, integer) + "}\n");
     return 0;
 }
 
@@ -499,7 +621,7 @@ int mainWindowCommand(const std::wstring& command, int argc, wchar_t** argv) {
         command == L"wait" ? waitForMainWindow(waitTime(argc, argv, 2)) : findMainWindow();
     if (!window) {
         std::fputs("main window not found\n", stderr);
-        return 1;
+        return EXIT_FAILED;
     }
     if (command == L"wait") {
         return 0;
@@ -517,7 +639,7 @@ int mainWindowCommand(const std::wstring& command, int argc, wchar_t** argv) {
         return matchText(window, argc, argv);
     }
     if (command == L"close") {
-        return PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;
+        return PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : EXIT_FAILED;
     }
     if (argc < 3) {
         return usage();
@@ -525,7 +647,7 @@ int mainWindowCommand(const std::wstring& command, int argc, wchar_t** argv) {
     HWND control = GetDlgItem(window, number(argv[2]));
     if (!control) {
         std::fputs("control not found\n", stderr);
-        return 1;
+        return EXIT_FAILED;
     }
     if (command == L"text") {
         write(utf8(windowText(control)));
@@ -538,7 +660,7 @@ int mainWindowCommand(const std::wstring& command, int argc, wchar_t** argv) {
     if (command == L"click") {
         // Posted, not sent: the command may open a modal box, and a sent
         // message would keep this process waiting until the box closes.
-        return PostMessageW(control, BM_CLICK, 0, 0) ? 0 : 1;
+        return PostMessageW(control, BM_CLICK, 0, 0) ? 0 : EXIT_FAILED;
     }
     return usage();
 }
@@ -557,15 +679,18 @@ int wmain(int argc, wchar_t** argv) {
         HWND box = waitForBox(argv[2], waitTime(argc, argv, 3));
         if (!box) {
             std::fputs("message box not found\n", stderr);
-            return 1;
+            return EXIT_FAILED;
         }
         if (command == L"box") {
             return describeBox(box);
         }
-        return PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0) ? 0 : 1;
+        return PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0) ? 0 : EXIT_FAILED;
     }
     if (command == L"nobox") {
-        return argc >= 3 && !FindWindowW(MESSAGE_BOX_CLASS, argv[2]) ? 0 : 1;
+        return argc >= 3 && !FindWindowW(MESSAGE_BOX_CLASS, argv[2]) ? 0 : EXIT_FAILED;
+    }
+    if (command == L"layout") {
+        return layout();
     }
     if (command == L"clipboard") {
         return readClipboard();

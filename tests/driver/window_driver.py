@@ -2,9 +2,12 @@
 pointer and key events by xdotool, and what is on screen read back through
 telm_driver.exe (see the comment at the top of telm_driver.cpp).
 
-Import from an end-to-end test after putting tests/e2e and tests/driver on
-sys.path; the environment comes from the ctest fixture (TELM_DRIVER,
-TELM_TOOL_WINDOW, TELM_WINE_DIR, TELM_WINE_RUN, TELM_EXE, TELM_BUILD_DIR).
+One helper for each action: driver() runs the driver, wait_for() waits on a
+condition, clipboard()/set_clipboard() read and fill the clipboard, box(),
+no_box() and answer_box() read and answer message boxes. The environment
+comes from ctest (TELM_DRIVER, TELM_TOOL_WINDOW, TELM_WINE_DIR,
+TELM_WINE_RUN, TELM_EXE, TELM_BUILD_DIR); the session itself from the
+fixtures in tests/e2e/conftest.py.
 """
 
 import json
@@ -17,61 +20,165 @@ import winetest
 DRIVER = os.environ["TELM_DRIVER"]
 TOOL_WINDOW = os.environ["TELM_TOOL_WINDOW"]
 
-# Ids of the window's controls.
-CALCULATE, SAVE, COPY, RESET, ABOUT = 1001, 1002, 1003, 1004, 1005
-INPUT_FIRST = 2000
-RESULT = 3000
-
-# DrawTextW's DT_RIGHT, for match_text.
+# DrawTextW's DT_RIGHT, for text_mismatch.
 RIGHT = 0x2
 
+# telm_driver's own exit codes: success, failure (with its reason on
+# standard error), bad command line, no text on the clipboard. Any other
+# code means that Wine failed to start the driver, which happens now and
+# then while the session is busy; only such runs are repeated.
+DRIVER_EXIT_CODES = (0, 10, 11, 12)
+NOT_THERE = 10
+NO_TEXT = 12
+START_TRIES = 3
 
-def _display():
-    with open(os.path.join(winetest.WINE_DIR, "display")) as f:
-        return f.read().strip()
+# Conditions are polled this often.
+POLL_SECONDS = 0.05
 
 
-# A driver run that fails without a word of its own did not get to run: Wine
-# now and then fails to start a program while the session is busy. Such runs
-# are repeated; every failure of the driver itself prints its reason.
-SILENT_FAILURE_TRIES = 3
+class DriverError(RuntimeError):
+    pass
 
 
-def driver(*args, check=True, timeout=60):
-    """Runs telm_driver.exe; returns its stdout decoded from UTF-8."""
-    for _ in range(SILENT_FAILURE_TRIES):
+def run_driver(*args, timeout=60):
+    """Runs telm_driver.exe with args; returns the CompletedProcess of the
+    run that Wine started (its exit code is one of the driver's own)."""
+    for _ in range(START_TRIES):
         done = winetest.wine(DRIVER, *[str(a) for a in args], timeout=timeout)
-        if done.returncode == 0 or done.stderr.strip():
-            break
-        time.sleep(0.5)
-    if check and done.returncode != 0:
-        raise RuntimeError(f"telm_driver {args} exited {done.returncode}: "
-                           f"{done.stderr.decode('utf-8', 'replace')}")
+        if done.returncode in DRIVER_EXIT_CODES:
+            return done
+    raise DriverError(f"Wine could not start telm_driver {args}: exit {done.returncode}, "
+                      f"{done.stderr.decode('utf-8', 'replace')}")
+
+
+def driver(*args, timeout=60):
+    """Runs telm_driver.exe; returns its stdout decoded from UTF-8; raises
+    DriverError when the driver reports a failure."""
+    done = run_driver(*args, timeout=timeout)
+    if done.returncode != 0:
+        raise DriverError(f"telm_driver {args} exited {done.returncode}: "
+                          f"{done.stderr.decode('utf-8', 'replace')}")
     return done.stdout.decode("utf-8")
 
 
-def driver_status(*args):
-    """Exit code of telm_driver.exe with args."""
-    return winetest.wine(DRIVER, *[str(a) for a in args]).returncode
-
-
-def xdotool(*args):
-    subprocess.run(["xdotool", *[str(a) for a in args]], check=True, timeout=30,
-                   env={**os.environ, "DISPLAY": _display()})
-
-
-def wait_for(what, condition, timeout=10.0):
-    """Polls condition() until it is truthy; returns its last value."""
+def wait_for(condition, timeout=10.0):
+    """Polls condition() until it is truthy or timeout seconds have passed;
+    returns its last value."""
     end = time.monotonic() + timeout
     while True:
         value = condition()
         if value or time.monotonic() >= end:
             return value
-        time.sleep(0.1)
+        time.sleep(POLL_SECONDS)
+
+
+def display():
+    with open(os.path.join(winetest.WINE_DIR, "display")) as f:
+        return f.read().strip()
+
+
+def x_environment():
+    return {**os.environ, "DISPLAY": display()}
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *[str(a) for a in args]], check=True, timeout=30,
+                   env=x_environment())
+
+
+# --- the clipboard ---
+
+def clipboard():
+    """The Unicode text on the clipboard, exactly (CR LF kept), or None."""
+    done = run_driver("clipboard")
+    return done.stdout.decode("utf-8") if done.returncode == 0 else None
+
+
+def set_clipboard(text):
+    driver("set-clipboard", text)
+
+
+def x_clipboard():
+    """The clipboard as X applications see it (line ends as LF)."""
+    done = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True,
+                          timeout=30, env=x_environment())
+    return done.stdout.decode("utf-8")
+
+
+# --- message boxes ---
+
+def box(title, timeout=10.0):
+    """Waits for the box with title; returns its JSON description (text,
+    owner_is_main, icon, buttons, ok), or None when it does not come."""
+    done = run_driver("box", title, int(timeout * 1000), timeout=timeout + 60)
+    return json.loads(done.stdout) if done.returncode == 0 else None
+
+
+def no_box(title):
+    """True when no box with title is open."""
+    return run_driver("nobox", title).returncode == 0
+
+
+def answer_box(title, timeout=10.0):
+    """Waits for the box with title, clicks its OK button as a person would
+    and waits until it closed; returns what box() described."""
+    shown = box(title, timeout)
+    if shown is None:
+        raise DriverError(f"no message box {title!r}")
+    x, y, width, height = shown["ok"]
+    xdotool("mousemove", x + width // 2, y + height // 2, "click", 1)
+    if not wait_for(lambda: no_box(title), timeout=timeout):
+        raise DriverError(f"message box {title!r} stayed open")
+    return shown
+
+
+# --- the layout the program is built with ---
+
+class Layout:
+    """The window's places, fonts, colours and control ids, as telm_driver
+    prints them from ui/layout.h and ui/window_state.h."""
+
+    def __init__(self, data):
+        self.data = data
+        self.boxes = {name: tuple(box) for name, box in data["boxes"].items()}
+        self.colours = data["colours"]
+        self.verdict_colours = data["verdict_colours"]
+        self.fonts = data["fonts"]
+        self.ids = data["ids"]
+        self.first_row_y = data["numbers"]["first_row_y"]
+        self.row_pitch = data["numbers"]["row_pitch"]
+
+    def row(self, part, index):
+        """The box of part ("row_label", "row_field", "row_unit") of input row index."""
+        x, y, width, height = self.boxes[part]
+        return (x, self.first_row_y + self.row_pitch * index + y, width, height)
+
+    def field(self, index):
+        """The control id of input field index."""
+        return self.ids["input_first"] + index
+
+
+def read_layout():
+    return Layout(json.loads(driver("layout")))
+
+
+def status_shows(window, layout, status, timeout=5.0):
+    """Whether the window's status line comes to show exactly status."""
+    colours = layout.colours
+    return wait_for(lambda: window.text_mismatch(layout.boxes["status"], layout.fonts["small"],
+                                                 RIGHT, colours["muted_text"],
+                                                 colours["bottom_bar"], status) == 0,
+                    timeout=timeout)
+
+
+def centre(box):
+    x, y, width, height = box
+    return (x + width // 2, y + height // 2)
 
 
 class Window:
-    """One run of a program that shows the main window."""
+    """One run of a program that shows the main window. Use as a context
+    manager, or call close() and kill()."""
 
     def __init__(self, program=None, *args):
         program = program or winetest.EXE
@@ -79,30 +186,18 @@ class Window:
                                         stdin=subprocess.DEVNULL,
                                         stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
-        # The first Wine program of a session starts the desktop process; a
-        # second one started at the same instant can hang in that start, so
-        # the driver follows a moment later and is run again if it hangs.
         try:
-            time.sleep(1)
-            for attempt in range(3):
-                try:
-                    driver("wait", 20000, timeout=40)
-                    break
-                except subprocess.TimeoutExpired:
-                    if attempt == 2:
-                        raise
-            wait_for("window", self._try_refresh, timeout=10)
+            driver("wait", 30000, timeout=90)
             self.refresh()
         except BaseException:
             self.kill()
             raise
 
-    def _try_refresh(self):
-        try:
-            self.refresh()
-            return True
-        except RuntimeError:
-            return False
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.kill()
 
     def refresh(self):
         """Reads the window's layout and state anew; returns it."""
@@ -120,72 +215,62 @@ class Window:
                 return child
         return None
 
+    def child_text(self, box):
+        """The text of the child control standing at box."""
+        child = self.child(box[0], box[1])
+        return child["text"] if child else None
+
     def text(self, control_id):
         return driver("text", control_id)
 
     def focus(self):
         return self.refresh()["focus"]
 
+    def control_box(self, control_id):
+        for child in self.refresh()["children"]:
+            if child["id"] == control_id:
+                return tuple(child["rect"])
+        raise KeyError(control_id)
+
     # --- a person's actions ---
 
     def click(self, x, y):
         """Left click at a client point (the pointer stays there)."""
-        xdotool("mousemove", *self.to_screen(x, y))
-        time.sleep(0.1)
-        xdotool("click", 1)
-        time.sleep(0.2)
+        xdotool("mousemove", *self.to_screen(x, y), "click", 1)
 
     def click_control(self, control_id):
-        for child in self.refresh()["children"]:
-            if child["id"] == control_id:
-                x, y, width, height = child["rect"]
-                self.click(x + width // 2, y + height // 2)
-                return
-        raise KeyError(control_id)
+        self.click(*centre(self.control_box(control_id)))
 
     def key(self, *names):
         """Key presses to the focused control; the pointer must be on the window."""
-        xdotool("key", "--delay", 50, *names)
-        time.sleep(0.3)
+        xdotool("key", "--delay", 30, *names)
+
+    def focus_on(self, control_id):
+        """Clicks into a control and waits until it has the focus."""
+        self.click_control(control_id)
+        if not wait_for(lambda: self.focus() == str(control_id), timeout=5):
+            raise DriverError(f"control {control_id} did not take the focus")
 
     def type_into(self, control_id, text):
-        """Clicks into a field, erases it and types text."""
-        self.click_control(control_id)
+        """Clicks into a field, erases it and types text; returns once the
+        field shows text."""
+        self.focus_on(control_id)
         old = self.text(control_id)
-        self.key("End", *["BackSpace"] * (len(old) + 1))
+        if old:
+            self.key("End", *["BackSpace"] * len(old))
         if text:
-            xdotool("type", "--delay", 40, text)
-            time.sleep(0.2)
+            xdotool("type", "--delay", 20, text)
+        if not wait_for(lambda: self.text(control_id) == text, timeout=5):
+            raise DriverError(f"field {control_id} shows {self.text(control_id)!r}, "
+                              f"not the typed {text!r}")
 
     def press_on(self, control_id):
         """Holds the left button down on a control; release() lets go."""
-        for child in self.refresh()["children"]:
-            if child["id"] == control_id:
-                x, y, width, height = child["rect"]
-                xdotool("mousemove", *self.to_screen(x + width // 2, y + height // 2))
-                time.sleep(0.1)
-                xdotool("mousedown", 1)
-                time.sleep(0.3)
-                return
-        raise KeyError(control_id)
+        xdotool("mousemove", *self.to_screen(*centre(self.control_box(control_id))),
+                "mousedown", 1)
 
     def release(self):
         xdotool("mouseup", 1)
-        time.sleep(0.3)
-
-    def message_box(self, title, timeout_ms=10000):
-        """Waits for the box with title; returns its JSON description."""
-        return json.loads(driver("box", title, timeout_ms))
-
-    def answer_box(self, title):
-        """Reads the box with title, clicks its OK button, returns what it said."""
-        box = self.message_box(title)
-        x, y, width, height = box["ok"]
-        xdotool("mousemove", x + width // 2, y + height // 2)
-        time.sleep(0.1)
-        xdotool("click", 1)
-        wait_for("box closed", lambda: driver_status("nobox", title) == 0)
-        return box
 
     # --- what is on screen ---
 
@@ -194,27 +279,22 @@ class Window:
         args = [c for point in points for c in point]
         return driver("pixel", *args).split()
 
-    def count(self, x, y, width, height, colour):
-        return int(driver("count", x, y, width, height, colour))
+    def count(self, box, colour):
+        """Pixels of exactly colour "RRGGBB" inside the client box."""
+        return int(driver("count", *box, colour))
 
-    def text_mismatch(self, box, face, height, weight, flags, ink, paper, text):
-        """Pixels of box that differ from text drawn there as the window draws it."""
-        x, y, width, h = box
-        return int(driver("match-text", x, y, width, h, face, height, weight, flags,
-                          ink, paper, text))
+    def text_mismatch(self, box, font, flags, ink, paper, text):
+        """Pixels of box that differ from text drawn there as the window
+        draws it (font as the layout gives it; 0: exactly that text)."""
+        return int(driver("match-text", *box, font["face"], font["height"], font["weight"],
+                          flags, ink, paper, text))
 
-    def status_mismatch(self, status):
-        """How far the status line is from showing status (0: exactly)."""
-        return self.text_mismatch((740, 704, 264, 16), "Microsoft YaHei UI", 12, 400, RIGHT,
-                                  "78848E", "ECF1F4", status)
-
-    def screenshot(self, path):
-        """Saves what the screen shows of the window as a PNG."""
-        self.refresh()
-        x, y, width, height = self.info["window"]
+    def screenshot(self, path, area="window"):
+        """Saves what the screen shows of the window ("window") or of its
+        client area ("client") as a PNG."""
+        x, y, width, height = self.refresh()[area]
         subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}",
-                        path], check=True, timeout=60,
-                       env={**os.environ, "DISPLAY": _display()})
+                        "+repage", path], check=True, timeout=60, env=x_environment())
 
     # --- the end ---
 

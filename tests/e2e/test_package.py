@@ -10,10 +10,13 @@ import os
 import re
 import struct
 import subprocess
-import time
 import zipfile
+from types import SimpleNamespace
 
-from winetest import BUILD_DIR, EXE, SELF_TEST_REPORT as REPORT, Checks, scratch_dir, windows_path
+import pytest
+
+from window_driver import wait_for
+from winetest import BUILD_DIR, EXE, SELF_TEST_REPORT as REPORT, scratch_dir, windows_path
 
 SESSION = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "wine", "session.sh")
 PACKAGES = os.path.join(BUILD_DIR, "packages")
@@ -28,7 +31,6 @@ RECORD = ("\ufeff时间,工具,体重,脱水程度,结果\r\n"
           "前 8 小时：375 ml\r\n前 8 小时速度：46.9 ml/h\r\n每日维持量：1250 ml\r\n\"\r\n"
           ).encode("utf-8")
 
-checks = Checks()
 session = os.path.join(BUILD_DIR, "package-wine")
 prefix = os.path.join(session, "prefix")
 env = {**os.environ, "WINEPREFIX": prefix, "WINEDEBUG": "-all",
@@ -86,37 +88,30 @@ def shortcut(path):
     return target, strings.get("icon"), icon_index
 
 
-def check_guide(what, data):
+def check_guide(data):
     """The guide is one self-contained page: Chinese, with its three
-    screenshots embedded and the self-test explained."""
+    screenshots embedded, the self-test explained and its bold notes bold."""
     text = data.decode("utf-8")
-    checks.true(f"{what}: Chinese page", '<html lang="zh-CN">' in text)
-    checks.true(f"{what}: self-test command", "TelmMedTool.exe --selftest report.txt" in text)
-    images = re.findall(r'<img src="([^"]*)"', text)
-    checks.equal(f"{what}: screenshots", len(images), 3)
+    assert '<html lang="zh-CN">' in text
+    assert "TelmMedTool.exe --selftest report.txt" in text
+    for bold in ("重要提示：", "局限：", "按键：", "退出码：", "窗口中的中文显示为方框："):
+        assert f"<strong>{bold}</strong>" in text
+    assert "**" not in text
+    images = re.findall(r'<img[^>]* src="([^"]*)"', text)
+    assert len(images) == 3
     for source in images:
-        checks.true(f"{what}: screenshot embedded", source.startswith("data:image/png;base64,"))
+        assert source.startswith("data:image/png;base64,")
         png = base64.b64decode(source.split(",", 1)[1])
-        checks.true(f"{what}: screenshot is a PNG", png[:8] == b"\x89PNG\r\n\x1a\n")
+        assert png[:8] == b"\x89PNG\r\n\x1a\n"
 
 
 def self_test(what, exe_windows_path):
     folder = scratch_dir("package-" + what)
     report = os.path.join(folder, "report.txt")
     done = wine(exe_windows_path, "--selftest", windows_path(report), cwd=folder)
-    checks.equal(f"{what}: self-test exit code", done.returncode, 0)
-    if os.path.exists(report):
-        with open(report, "rb") as f:
-            checks.equal(f"{what}: self-test report", f.read(), REPORT)
-    else:
-        checks.true(f"{what}: self-test report written", False, report)
-
-
-def wait_until(condition, timeout=120):
-    end = time.monotonic() + timeout
-    while not condition() and time.monotonic() < end:
-        time.sleep(0.5)
-    return condition()
+    assert done.returncode == 0
+    assert os.path.exists(report), report
+    assert read(report) == REPORT
 
 
 def read(path):
@@ -124,111 +119,153 @@ def read(path):
         return f.read()
 
 
-def test_installer():
+@pytest.fixture(scope="module")
+def package_prefix():
+    """A Wine prefix of this module's own, with its server; stopped at the end."""
+    subprocess.run(["rm", "-rf", session], check=True)
+    subprocess.run([SESSION, "start", session, "--no-display"], check=True, timeout=600,
+                   stdin=subprocess.DEVNULL)
+    yield prefix
+    subprocess.run([SESSION, "stop", session], timeout=120)
+
+
+@pytest.fixture(scope="module")
+def places(package_prefix):
     users = [u for u in os.listdir(os.path.join(prefix, "drive_c", "users")) if u != "Public"]
     user = users[0]
     home = os.path.join(prefix, "drive_c", "users", user)
-    programs = os.path.join(home, "AppData", "Local", "Programs", "TelmMedTool")
+    folder = "C:\\users\\" + user + "\\AppData\\Local\\Programs\\TelmMedTool"
     start_menu = os.path.join(home, "AppData", "Roaming", "Microsoft", "Windows", "Start Menu",
                               "Programs")
-    link = os.path.join(start_menu, "TelmMedTool.lnk")
-    folder = "C:\\users\\" + user + "\\AppData\\Local\\Programs\\TelmMedTool"
-    installed_exe = folder + "\\TelmMedTool.exe"
-    records = os.path.join(home, "AppData", "Local", "TelmMedSuite", "records")
+    return SimpleNamespace(
+        programs=os.path.join(home, "AppData", "Local", "Programs", "TelmMedTool"),
+        link=os.path.join(start_menu, "TelmMedTool.lnk"),
+        folder=folder,
+        installed_exe=folder + "\\TelmMedTool.exe",
+        records=os.path.join(home, "AppData", "Local", "TelmMedSuite", "records"))
 
+
+def install(places):
+    done = wine(SETUP, "/S")
+    assert done.returncode == 0
+
+
+def uninstall(places):
+    """The silent uninstaller hands over to a copy of itself and returns at
+    once; it is done when its own file is gone."""
+    uninstaller = os.path.join(places.programs, "Uninstall.exe")
+    done = wine(places.folder + "\\Uninstall.exe", "/S")
+    assert done.returncode == 0
+    assert wait_for(lambda: not os.path.exists(uninstaller), timeout=120)
+
+
+@pytest.fixture(scope="module")
+def installed(places):
+    """The program installed silently once for the checks that only look."""
+    install(places)
+    return places
+
+
+def test_package_sizes():
+    for package in (SETUP, ZIP):
+        print(f"{os.path.basename(package)}: {os.path.getsize(package)} bytes")
+        assert os.path.getsize(package) > 0
+
+
+def test_setup_is_64_bit_and_asks_no_elevation():
     # A 64-bit installer (the 32-bit stub does not start where only 64-bit
     # Windows programs run) that asks for no administrator rights.
     setup = read(SETUP)
     pe = struct.unpack_from("<I", setup, 0x3C)[0]
-    checks.equal("setup: machine", struct.unpack_from("<H", setup, pe + 4)[0], 0x8664)
-    checks.true("setup: runs as the user", b'level="asInvoker"' in setup)
+    assert struct.unpack_from("<H", setup, pe + 4)[0] == 0x8664
+    assert b'level="asInvoker"' in setup
 
-    done = wine(SETUP, "/S")
-    checks.equal("install: exit code", done.returncode, 0)
-    installed = sorted(os.listdir(programs)) if os.path.isdir(programs) else None
-    checks.equal("install: files", installed, sorted(["TelmMedTool.exe", GUIDE, "Uninstall.exe"]))
-    if not os.path.isdir(programs):
-        return
-    checks.true("install: the exe is the one built", read(os.path.join(programs, "TelmMedTool.exe"))
-                == read(EXE))
-    check_guide("installed guide", read(os.path.join(programs, GUIDE)))
 
-    checks.true("install: Start-menu shortcut", os.path.isfile(link), link)
-    if os.path.isfile(link):
-        target, icon, index = shortcut(link)
-        checks.equal("shortcut: target", target, installed_exe)
-        checks.equal("shortcut: icon", (icon, index), (installed_exe, 0))
+def test_install_files(installed):
+    assert sorted(os.listdir(installed.programs)) == \
+        sorted(["TelmMedTool.exe", GUIDE, "Uninstall.exe"])
+    assert read(os.path.join(installed.programs, "TelmMedTool.exe")) == read(EXE)
 
+
+def test_installed_guide(installed):
+    check_guide(read(os.path.join(installed.programs, GUIDE)))
+
+
+def test_start_menu_shortcut(installed):
+    assert os.path.isfile(installed.link), installed.link
+    target, icon, index = shortcut(installed.link)
+    assert target == installed.installed_exe
+    assert (icon, index) == (installed.installed_exe, 0)
+
+
+def test_installed_programs_entry(installed):
     values = registry_values(UNINSTALL_KEY) or {}
-    for name, expected in (("DisplayName", "TelmMedTool"),
-                           ("DisplayVersion", "1.0.0.0"),
-                           ("Publisher", "TelmMedSuite"),
-                           ("DisplayIcon", installed_exe + ",0"),
-                           ("InstallLocation", folder),
-                           ("UninstallString", f'"{folder}\\Uninstall.exe"'),
-                           ("QuietUninstallString", f'"{folder}\\Uninstall.exe" /S')):
-        checks.equal(f"installed-programs entry: {name}", values.get(name), expected)
+    folder = installed.folder
+    expected = {"DisplayName": "TelmMedTool",
+                "DisplayVersion": "1.0.0.0",
+                "Publisher": "TelmMedSuite",
+                "DisplayIcon": installed.installed_exe + ",0",
+                "InstallLocation": folder,
+                "UninstallString": f'"{folder}\\Uninstall.exe"',
+                "QuietUninstallString": f'"{folder}\\Uninstall.exe" /S'}
+    assert {name: values.get(name) for name in expected} == expected
 
-    self_test("installed", installed_exe)
 
-    # A record the user saved, and a file of theirs beside the program.
-    os.makedirs(records, exist_ok=True)
-    with open(os.path.join(records, "T021.csv"), "wb") as f:
+def test_installed_exe_self_test(installed):
+    self_test("installed", installed.installed_exe)
+
+
+def put_record(places):
+    os.makedirs(places.records, exist_ok=True)
+    with open(os.path.join(places.records, "T021.csv"), "wb") as f:
         f.write(RECORD)
-    with open(os.path.join(programs, "notes.txt"), "wb") as f:
+
+
+def test_uninstall_keeps_user_files_and_records(places):
+    install(places)
+    # A record the user saved, and a file of theirs beside the program.
+    put_record(places)
+    with open(os.path.join(places.programs, "notes.txt"), "wb") as f:
         f.write(b"ward 3")
+    uninstall(places)
+    assert sorted(os.listdir(places.programs)) == ["notes.txt"]  # only the user's file
+    assert not os.path.exists(places.link)  # shortcut removed
+    assert registry_values(UNINSTALL_KEY) is None  # installed-programs entry removed
+    assert os.listdir(places.records) == ["T021.csv"]
+    assert read(os.path.join(places.records, "T021.csv")) == RECORD
+    os.remove(os.path.join(places.programs, "notes.txt"))
 
-    # The silent uninstaller hands over to a copy of itself and returns at
-    # once; it is done when its own file is gone.
-    uninstaller = os.path.join(programs, "Uninstall.exe")
-    done = wine(folder + "\\Uninstall.exe", "/S")
-    checks.equal("uninstall: exit code", done.returncode, 0)
-    checks.true("uninstall: finished", wait_until(lambda: not os.path.exists(uninstaller)))
-    checks.equal("uninstall: only the user's file is left", sorted(os.listdir(programs)),
-                 ["notes.txt"])
-    checks.true("uninstall: shortcut removed", not os.path.exists(link))
-    checks.equal("uninstall: installed-programs entry removed", registry_values(UNINSTALL_KEY),
-                 None)
-    checks.equal("uninstall: records kept", os.listdir(records), ["T021.csv"])
-    checks.true("uninstall: record unchanged", read(os.path.join(records, "T021.csv")) == RECORD)
 
+def test_uninstall_removes_program_folder_keeps_records(places):
     # Without a file of the user's, the program's folder goes too; the
     # records stay all the same.
-    os.remove(os.path.join(programs, "notes.txt"))
-    checks.equal("reinstall: exit code", wine(SETUP, "/S").returncode, 0)
-    wine(folder + "\\Uninstall.exe", "/S")
-    checks.true("second uninstall: program folder removed",
-                wait_until(lambda: not os.path.exists(programs)))
-    checks.true("second uninstall: record unchanged",
-                read(os.path.join(records, "T021.csv")) == RECORD)
+    install(places)
+    put_record(places)
+    uninstall(places)
+    assert wait_for(lambda: not os.path.exists(places.programs), timeout=120)
+    assert read(os.path.join(places.records, "T021.csv")) == RECORD
 
 
-def test_zip():
+@pytest.fixture(scope="module")
+def unpacked(package_prefix):
     folder = scratch_dir("package-zip")
     with zipfile.ZipFile(ZIP) as archive:
         names = sorted(n for n in archive.namelist() if not n.endswith("/"))
-        checks.equal("zip: contents", names, ["TelmMedTool-1.0.0-win64/TelmMedTool.exe",
-                                              "TelmMedTool-1.0.0-win64/" + GUIDE])
         archive.extractall(folder)
-    unpacked = os.path.join(folder, "TelmMedTool-1.0.0-win64")
-    exe = os.path.join(unpacked, "TelmMedTool.exe")
-    if os.path.exists(exe):
-        checks.true("zip: the exe is the one built", read(exe) == read(EXE))
-        self_test("unpacked", windows_path(exe))
-    guide = os.path.join(unpacked, GUIDE)
-    if os.path.exists(guide):
-        check_guide("zip guide", read(guide))
+    return names, os.path.join(folder, "TelmMedTool-1.0.0-win64")
 
 
-subprocess.run(["rm", "-rf", session], check=True)
-subprocess.run([SESSION, "start", session, "--no-display"], check=True, timeout=600,
-               stdin=subprocess.DEVNULL)
-try:
-    for package in (SETUP, ZIP):
-        print(f"{os.path.basename(package)}: {os.path.getsize(package)} bytes", flush=True)
-    test_installer()
-    test_zip()
-finally:
-    subprocess.run([SESSION, "stop", session], timeout=120)
+def test_zip_contents(unpacked):
+    names, _ = unpacked
+    assert names == ["TelmMedTool-1.0.0-win64/TelmMedTool.exe",
+                     "TelmMedTool-1.0.0-win64/" + GUIDE]
 
-checks.finish()
+
+def test_zip_exe_runs(unpacked):
+    exe = os.path.join(unpacked[1], "TelmMedTool.exe")
+    assert read(exe) == read(EXE)
+    self_test("unpacked", windows_path(exe))
+
+
+def test_zip_guide(unpacked):
+    check_guide(read(os.path.join(unpacked[1], GUIDE)))

@@ -5,13 +5,11 @@ package step (cmake/make-package.cmake) embeds them into the guide."""
 
 import os
 import struct
-import subprocess
-import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "driver"))
+import pytest
 
-from winetest import BUILD_DIR, WINE_DIR, Checks  # noqa: E402
-from window_driver import INPUT_FIRST, RESULT, Window, wait_for  # noqa: E402
+from winetest import BUILD_DIR
+from window_driver import status_shows, wait_for
 
 SHOTS = os.path.join(BUILD_DIR, "guide", "shots")
 
@@ -24,58 +22,50 @@ PLACEHOLDER = "填写左侧参数，点击“计算”"
 MILD = "轻度脱水，可口服补液盐观察"
 SEVERE = "重度脱水，先快速扩容 20ml/kg 并评估休克"
 
-checks = Checks()
-with open(os.path.join(WINE_DIR, "display")) as f:
-    display = f.read().strip()
-os.makedirs(SHOTS, exist_ok=True)
-for old in os.listdir(SHOTS):
-    os.remove(os.path.join(SHOTS, old))
+
+@pytest.fixture(scope="module")
+def shots():
+    os.makedirs(SHOTS, exist_ok=True)
+    for old in os.listdir(SHOTS):
+        os.remove(os.path.join(SHOTS, old))
+    return SHOTS
 
 
-def verdict(window):
-    """The verdict line's text (the static control at its fixed place)."""
-    control = window.child(492, 142)
-    return control["text"] if control else None
-
-
-def shoot(window, name):
+def shoot(window, layout, name):
     """Saves what the screen shows of the window's client area as a PNG (no
-    caption: without a window manager X draws none)."""
+    caption: without a window manager X draws none) and checks it."""
     path = os.path.join(SHOTS, name)
-    x, y, width, height = window.refresh()["client"]
-    subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+{x}+{y}",
-                    "+repage", path], check=True, timeout=60,
-                   env={**os.environ, "DISPLAY": display})
+    window.screenshot(path, area="client")
     with open(path, "rb") as f:
         header = f.read(24)
-    checks.true(f"{name} is a PNG", header[:8] == b"\x89PNG\r\n\x1a\n")
-    # The client area has its fixed size of 1020 x 720 pixels.
-    checks.equal(f"{name}: size", struct.unpack(">II", header[16:24]), (1020, 720))
+    assert header[:8] == b"\x89PNG\r\n\x1a\n", name
+    # The client area has its fixed size.
+    assert struct.unpack(">II", header[16:24]) == tuple(layout.boxes["client"][2:]), name
 
 
-window = Window()
-try:
-    checks.equal("start: verdict placeholder", verdict(window), PLACEHOLDER)
-    shoot(window, "main-window.png")
+# One window through the three pictures: the guide tells this story in order.
+def test_guide_screenshots(shots, window, layout):
+    verdict = layout.boxes["verdict"]
+    assert window.child_text(verdict) == PLACEHOLDER
+    assert status_shows(window, layout, "就绪：填写参数后按 F5 或点击“计算”")
+    shoot(window, layout, "main-window.png")
 
     # The defaults (15 kg, 5 %) and F5 in the weight field.
-    window.click_control(INPUT_FIRST)
+    window.focus_on(layout.field(0))
     window.key("F5")
-    checks.equal("F5: result", wait_for("result", lambda: window.text(RESULT)), MILD_RESULT)
-    checks.equal("F5: verdict", verdict(window), MILD)
-    shoot(window, "result-mild.png")
+    assert wait_for(lambda: window.text(layout.ids["result"]) == MILD_RESULT), \
+        window.text(layout.ids["result"])
+    assert window.child_text(verdict) == MILD
+    assert wait_for(lambda: window.count(verdict, layout.verdict_colours[1]) > 50)
+    shoot(window, layout, "result-mild.png")
 
     # 12 % typed into the second field, then Enter.
-    window.type_into(INPUT_FIRST + 1, "12")
+    window.type_into(layout.field(1), "12")
     window.key("Return")
-    checks.equal("Enter: result",
-                 wait_for("result", lambda: window.text(RESULT) == SEVERE_RESULT
-                          and SEVERE_RESULT), SEVERE_RESULT)
-    checks.equal("Enter: verdict", verdict(window), SEVERE)
-    shoot(window, "result-severe.png")
+    assert wait_for(lambda: window.text(layout.ids["result"]) == SEVERE_RESULT), \
+        window.text(layout.ids["result"])
+    assert window.child_text(verdict) == SEVERE
+    assert wait_for(lambda: window.count(verdict, layout.verdict_colours[3]) > 50)
+    shoot(window, layout, "result-severe.png")
 
-    checks.equal("closing: exit code", window.close(), 0)
-finally:
-    window.kill()
-
-checks.finish()
+    assert window.close() == 0

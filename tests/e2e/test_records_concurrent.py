@@ -3,10 +3,8 @@ moment, many times each: the file keeps one header and only whole rows."""
 
 import re
 
-from test_records import (BOM, HEADER, ROW_DEFAULTS, STAMP, Window, calculate, clear_records,
-                          enter, file_bytes, helper)
-from window_driver import RESULT, driver, wait_for
-from winetest import Checks
+from test_records import (BOM, HEADER, ROW_DEFAULTS, STAMP, calculate, file_bytes, helper)
+from window_driver import wait_for
 
 ROUNDS = 25
 
@@ -19,54 +17,34 @@ ROW_OTHER = ("Varnel,体重=20,脱水程度=8,"
              "\"\r\n").encode()
 
 
-def main():
-    checks = Checks()
-    clear_records()
-    first = Window()
-    second = None
-    try:
-        checks.true("first instance: calculated", calculate(first))
-        second = Window()
-        # The second window opens over the first; the driver now reaches it.
-        checks.true("second instance: on top",
-                    wait_for("second", lambda: driver("text", RESULT) == "", timeout=10))
-        checks.true("second instance: weight typed", enter(second, 0, "20"))
-        checks.true("second instance: degree typed", enter(second, 1, "8"))
-        checks.true("second instance: calculated", calculate(second))
+def test_two_instances_save_at_once(open_window, layout, records):
+    first = open_window()
+    assert calculate(first, layout)
+    second = open_window()
+    # The second window opens over the first; the driver now reaches it.
+    assert wait_for(lambda: second.text(layout.ids["result"]) == "", timeout=10)
+    second.type_into(layout.field(0), "20")
+    second.type_into(layout.field(1), "8")
+    assert calculate(second, layout)
 
-        # Both Save buttons clicked at once, round after round.
-        saved = helper("save-all", str(ROUNDS), timeout=400)
-        checks.equal("both saved every time", saved.returncode, 0)
-        checks.equal("helper report", saved.stdout,
-                     f"2 windows saved {ROUNDS} times each".encode())
-        if saved.returncode != 0:
-            print(saved.stderr.decode(errors="replace"), flush=True)
-        second.close()
-        first.close()
-    finally:
-        first.kill()
-        if second:
-            second.kill()
+    # Both Save buttons clicked at once, round after round.
+    saved = helper("save-all", str(ROUNDS), timeout=400)
+    assert saved.returncode == 0, saved.stderr.decode(errors="replace")
+    assert saved.stdout == f"2 windows saved {ROUNDS} times each".encode()
+    second.close()
+    first.close()
 
-    data = file_bytes()
+    data = file_bytes(records.file)
     lead = BOM + HEADER
-    checks.equal("file starts with one mark and header", data[:len(lead)], lead)
+    assert data[:len(lead)] == lead  # one mark and one header
     record = re.compile(STAMP + b"," + b"(" + re.escape(ROW_DEFAULTS) + b"|" +
                         re.escape(ROW_OTHER) + b")")
     counts = {ROW_DEFAULTS: 0, ROW_OTHER: 0}
     position = len(lead)
     while position < len(data):
         match = record.match(data, position)
-        if not match:
-            checks.true("only whole rows", False, repr(data[position:position + 300]))
-            break
+        assert match, f"not a whole row: {data[position:position + 300]!r}"
         counts[match.group(7)] += 1
         position = match.end()
-    checks.equal("rows of the first instance", counts[ROW_DEFAULTS], ROUNDS)
-    checks.equal("rows of the second instance", counts[ROW_OTHER], ROUNDS)
-    clear_records()
-    checks.finish()
-
-
-if __name__ == "__main__":
-    main()
+    assert counts[ROW_DEFAULTS] == ROUNDS  # rows of the first instance
+    assert counts[ROW_OTHER] == ROUNDS  # rows of the second instance

@@ -6,29 +6,21 @@ a file without a final line break leave no torn or joined rows."""
 import csv
 import io
 import os
-import pwd
 import re
-import shutil
 import subprocess
-import sys
 import xml.etree.ElementTree as ElementTree
 import zipfile
 
 import pytest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path[:0] = [HERE, os.path.join(HERE, "..", "driver")]
+import winetest
+from window_driver import TOOL_WINDOW, Window, answer_box, wait_for
 
-import winetest  # noqa: E402
-from window_driver import (CALCULATE, INPUT_FIRST, RESULT, SAVE, TOOL_WINDOW,  # noqa: E402
-                           Window, wait_for)
-
-USER = pwd.getpwuid(os.getuid()).pw_name
-LOCAL_APPDATA = os.path.join(winetest.PREFIX, "drive_c", "users", USER, "AppData", "Local")
-SUITE_DIR = os.path.join(LOCAL_APPDATA, "TelmMedSuite")
-RECORDS_DIR = os.path.join(SUITE_DIR, "records")
-RECORD_FILE = os.path.join(RECORDS_DIR, "T021.csv")
-RECORD_FILE_SHOWN = f"C:\\users\\{USER}\\AppData\\Local\\TelmMedSuite\\records\\T021.csv"
+PATHS = winetest.record_paths()
+SUITE_DIR = PATHS.suite
+RECORDS_DIR = PATHS.folder
+RECORD_FILE = PATHS.file
+RECORD_FILE_SHOWN = PATHS.shown
 
 BOM = b"\xef\xbb\xbf"
 HEADER = ["时间", "工具", "体重", "脱水程度", "结果"]
@@ -55,12 +47,6 @@ SAVES = [
 ]
 
 
-def clear_records():
-    shutil.rmtree(SUITE_DIR, ignore_errors=True)
-    if os.path.lexists(SUITE_DIR):
-        os.remove(SUITE_DIR)
-
-
 def file_bytes(path=RECORD_FILE):
     with open(path, "rb") as f:
         return f.read()
@@ -72,58 +58,33 @@ def read_csv(data):
     return list(csv.reader(io.StringIO(data.decode("utf-8-sig"), newline="")))
 
 
-def enter(window, field, text):
-    window.type_into(INPUT_FIRST + field, text)
-    assert wait_for("typed", lambda: window.text(INPUT_FIRST + field) == text, timeout=5)
-
-
-def calculate(window):
+def calculate(window, layout):
     """Clicks Calculate; the result box must come to show a new result."""
-    before = window.text(RESULT)
-    window.click_control(CALCULATE)
-    assert wait_for("result", lambda: window.text(RESULT) not in ("", before), timeout=5)
+    result = layout.ids["result"]
+    before = window.text(result)
+    window.click_control(layout.ids["calculate"])
+    assert wait_for(lambda: window.text(result) not in ("", before), timeout=5)
 
 
-def save(window):
+def save(window, layout):
     """Clicks Save and answers the confirmation; fails on any other box."""
-    window.click_control(SAVE)
-    box = window.answer_box("已保存")
-    assert box["text"] == SAVED
-
-
-@pytest.fixture
-def no_records():
-    clear_records()
-    yield
-    clear_records()
-
-
-@pytest.fixture
-def window(no_records):
-    run = Window()
-    yield run
-    try:
-        run.close()
-    finally:
-        run.kill()
+    window.click_control(layout.ids["save"])
+    assert answer_box("已保存")["text"] == SAVED
 
 
 @pytest.fixture(scope="module")
-def saved_file():
+def saved_file(wine_server, layout):
     """T021.csv after the saves of SAVES, made once for the readers below."""
-    clear_records()
-    run = Window()
-    try:
+    winetest.clear_records()
+    with Window() as run:
         for weight, degree, _ in SAVES:
-            enter(run, 0, weight)
-            enter(run, 1, degree)
-            calculate(run)
-            save(run)
-        run.close()
-    finally:
-        run.kill()
+            run.type_into(layout.field(0), weight)
+            run.type_into(layout.field(1), degree)
+            calculate(run, layout)
+            save(run, layout)
+        assert run.close() == 0
     data = file_bytes()
-    clear_records()
+    winetest.clear_records()
     return data
 
 
@@ -183,17 +144,15 @@ def test_spreadsheet_shows_one_row_per_save_with_the_whole_result(saved_file, tm
         assert row[1:] == ["Varnel"] + fields[:-1] + [fields[-1].replace("\r\n", "\n")]
 
 
-def test_label_name_and_result_with_comma_and_quote_stay_in_their_fields(no_records):
-    run = Window(TOOL_WINDOW, "csv")
-    try:
-        calculate(run)
-        save(run)
-        enter(run, 0, "7")
-        calculate(run)
-        save(run)
-        run.close()
-    finally:
-        run.kill()
+def test_label_name_and_result_with_comma_and_quote_stay_in_their_fields(records, open_window,
+                                                                         layout):
+    run = open_window(TOOL_WINDOW, "csv")
+    calculate(run, layout)
+    save(run, layout)
+    run.type_into(layout.field(0), "7")
+    calculate(run, layout)
+    save(run, layout)
+    assert run.close() == 0
     rows = read_csv(file_bytes(os.path.join(RECORDS_DIR, "T012.csv")))
     assert rows[0] == ["时间", "工具", "剂量,\"首剂\"", "结果"]
     assert [row[1:] for row in rows[1:]] == [
@@ -202,14 +161,15 @@ def test_label_name_and_result_with_comma_and_quote_stay_in_their_fields(no_reco
     ]
 
 
-def test_record_after_a_last_line_without_line_break_starts_its_own_row(window):
+def test_record_after_a_last_line_without_line_break_starts_its_own_row(records, window,
+                                                                       layout):
     os.makedirs(RECORDS_DIR)
     earlier = (BOM + ",".join(HEADER).encode() + b"\r\n" +
                "2025-03-01 09:41:07,Varnel,体重=15,脱水程度=5,累积损失".encode())
     with open(RECORD_FILE, "wb") as f:
         f.write(earlier)
-    calculate(window)
-    save(window)
+    calculate(window, layout)
+    save(window, layout)
     data = file_bytes()
     assert data.startswith(earlier + b"\r\n")
     rows = read_csv(data)
@@ -225,7 +185,7 @@ FILLER = os.path.join(SUITE_DIR, "filler.bin")
 
 
 @pytest.fixture
-def full_disk(no_records):
+def full_disk(records):
     os.makedirs(SUITE_DIR)
     subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={TMPFS_BYTES}", "tmpfs", SUITE_DIR],
                    check=True)
@@ -235,7 +195,7 @@ def full_disk(no_records):
         subprocess.run(["umount", SUITE_DIR], check=True)
 
 
-def test_save_on_a_full_disk_leaves_the_file_as_it_was(full_disk, window):
+def test_save_on_a_full_disk_leaves_the_file_as_it_was(full_disk, window, layout):
     os.makedirs(RECORDS_DIR)
     # Whole rows up to a little below two pages.
     earlier = BOM + ",".join(HEADER).encode() + b"\r\n"
@@ -247,22 +207,18 @@ def test_save_on_a_full_disk_leaves_the_file_as_it_was(full_disk, window):
     with open(FILLER, "wb") as f:
         f.write(b"\0" * 4096)
 
-    calculate(window)
-    window.click_control(SAVE)
-    box = window.answer_box("保存失败")
+    calculate(window, layout)
+    window.click_control(layout.ids["save"])
+    box = answer_box("保存失败")
     assert box["text"] == ("记录未能保存：" + RECORD_FILE_SHOWN + "\r\n"
                            "磁盘空间不足，请清理后再点击“保存记录”。")
     assert file_bytes() == earlier
 
     # Room again: the same result saves once, right after the earlier rows.
     os.remove(FILLER)
-    save(window)
+    save(window, layout)
     data = file_bytes()
     assert data.startswith(earlier)
     rows = read_csv(data)
     assert len(rows) == earlier.count(b"\r\n") + 1
     assert rows[-1][1:] == ["Varnel"] + SAVES[0][2]
-
-
-if __name__ == "__main__":
-    sys.exit(pytest.main([__file__, "-v", "-p", "no:cacheprovider"]))

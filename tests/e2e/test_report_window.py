@@ -3,15 +3,9 @@ result box with the report and the verdict line with its verdict in the
 colour of the returned level, and Copy puts the name and the report alone on
 the clipboard, driven as a person would (pointer clicks on the buttons)."""
 
-import os
-import sys
+import pytest
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "driver"))
-
-from winetest import Checks  # noqa: E402
-import window_driver  # noqa: E402
-from window_driver import (CALCULATE, COPY, INPUT_FIRST, RESULT, Window, driver,  # noqa: E402
-                           wait_for)
+from window_driver import TOOL_WINDOW, clipboard, set_clipboard, wait_for
 
 # The test window's "report" tool: the critical-values reference (kind 4)
 # without inputs, so its selector reads 0 and shows the pointer line.
@@ -22,47 +16,37 @@ REPORT = ("常见检验危急值（参考，需以本院文件为准）：\r\n"
           "处置要求：核实标本→15 分钟内电话报告临床→记录报告与接听人→医师 30 分钟内处理并记录。\r\n")
 VERDICT = "危急值必须闭环：报告、接收、处理、记录"
 
-# The verdict line's client box and the colours of the levels.
-VERDICT_BOX = (492, 142, 492, 46)
-LEVEL_COLOURS = {0: "008060", 1: "B08400", 2: "D66C00", 3: "BE1E2D"}
+
+def level_counts(window, layout):
+    return [window.count(layout.boxes["verdict"], colour) for colour in layout.verdict_colours]
 
 
-def verdict_text(window):
-    for child in window.refresh()["children"]:
-        if child["rect"][:2] == list(VERDICT_BOX[:2]):
-            return child["text"]
-    return None
+def assert_drawn_in_level(window, layout, level):
+    """The verdict is drawn in the level's colour and in no other level's."""
+    wait_for(lambda: level_counts(window, layout)[level] > 20)
+    counts = level_counts(window, layout)
+    assert counts[level] > 20, counts
+    assert [n for other, n in enumerate(counts) if other != level] == [0, 0, 0], counts
 
 
-def main():
-    checks = Checks()
-    window = Window(window_driver.TOOL_WINDOW, "report")
-    try:
-        window.click_control(CALCULATE)
-        shown = wait_for("report shown", lambda: window.text(RESULT) == REPORT)
-        checks.true("result box shows the report", shown, repr(window.text(RESULT)))
-        checks.equal("verdict line", verdict_text(window), VERDICT)
+def test_report_shown_with_its_verdict(open_window, layout):
+    window = open_window(TOOL_WINDOW, "report")
+    window.click_control(layout.ids["calculate"])
+    assert wait_for(lambda: window.text(layout.ids["result"]) == REPORT), \
+        window.text(layout.ids["result"])
+    assert window.child_text(layout.boxes["verdict"]) == VERDICT
+    assert_drawn_in_level(window, layout, 0)
 
-        # Level 0: the verdict is drawn in its colour and in no other level's.
-        counts = {level: window.count(*VERDICT_BOX, colour)
-                  for level, colour in LEVEL_COLOURS.items()}
-        checks.true("verdict drawn in the level 0 colour", counts[0] > 20, counts)
-        checks.equal("no other level colour in the verdict line",
-                     [counts[1], counts[2], counts[3]], [0, 0, 0])
 
-        driver("set-clipboard", "旧内容")
-        window.click_control(COPY)
-        copied = wait_for("clipboard filled",
-                          lambda: driver("clipboard", check=False) != "旧内容")
-        checks.equal("clipboard holds the name and the report alone",
-                     driver("clipboard"), NAME + "\r\n" + REPORT)
-        checks.true("copy done", copied)
-
-        checks.equal("exit code", window.close(), 0)
-    finally:
-        window.kill()
-    check_drug_levels(checks)
-    checks.finish()
+def test_report_copied_without_verdict(open_window, layout):
+    window = open_window(TOOL_WINDOW, "report")
+    window.click_control(layout.ids["calculate"])
+    assert wait_for(lambda: window.text(layout.ids["result"]) == REPORT)
+    set_clipboard("旧内容")
+    window.click_control(layout.ids["copy"])
+    assert wait_for(lambda: clipboard() != "旧内容")
+    assert clipboard() == NAME + "\r\n" + REPORT
+    assert window.close() == 0
 
 
 # The drug check grades each pair; the verdict line takes the level's colour.
@@ -75,28 +59,18 @@ DRUG_CASES = [
 ]
 
 
-def check_drug_levels(checks):
-    window = Window(window_driver.TOOL_WINDOW, "drugs")
-    try:
-        for drug_a, drug_b, verdict, level in DRUG_CASES:
-            what = f"drugs {drug_a}+{drug_b}"
-            window.type_into(INPUT_FIRST, drug_a)
-            window.type_into(INPUT_FIRST + 1, drug_b)
-            window.key("F5")
-            shown = wait_for(what, lambda: verdict_text(window) == verdict)
-            checks.true(f"{what}: verdict", shown, verdict_text(window))
-            counts = {other: window.count(*VERDICT_BOX, colour)
-                      for other, colour in LEVEL_COLOURS.items()}
-            checks.true(f"{what}: drawn in the level {level} colour", counts[level] > 20, counts)
-            checks.equal(f"{what}: no other level colour",
-                         [n for other, n in counts.items() if other != level], [0, 0, 0])
-            checks.true(f"{what}: the report names the pair",
-                        window.text(RESULT).startswith(f"待查：{drug_a} 号"),
-                        window.text(RESULT)[:40])
-        checks.equal("drugs: exit code", window.close(), 0)
-    finally:
-        window.kill()
+@pytest.mark.parametrize("drug_a, drug_b, verdict, level", DRUG_CASES,
+                         ids=[f"drugs-{a}+{b}" for a, b, *_ in DRUG_CASES])
+def test_drug_pair_levels(open_window, layout, drug_a, drug_b, verdict, level):
+    window = open_window(TOOL_WINDOW, "drugs")
+    window.type_into(layout.field(0), drug_a)
+    window.type_into(layout.field(1), drug_b)
+    window.key("F5")
+    assert wait_for(lambda: window.child_text(layout.boxes["verdict"]) == verdict), \
+        window.child_text(layout.boxes["verdict"])
+    assert_drawn_in_level(window, layout, level)
+    assert window.text(layout.ids["result"]).startswith(f"待查：{drug_a} 号")
 
 
-if __name__ == "__main__":
-    main()
+def test_drugs_window_closes_with_zero(open_window):
+    assert open_window(TOOL_WINDOW, "drugs").close() == 0

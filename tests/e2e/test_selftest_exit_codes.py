@@ -4,16 +4,15 @@ written, so that a passed check is never claimed without its report."""
 
 import os
 import subprocess
-import sys
 
 import pytest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path[:0] = [HERE, os.path.join(HERE, "..", "driver")]
+import winetest
+from window_driver import DRIVER
+from winetest import SELF_TEST_REPORT, run_exact, windows_path
 
-import winetest  # noqa: E402
-from window_driver import DRIVER  # noqa: E402
-from winetest import SELF_TEST_REPORT, run_exact, windows_path  # noqa: E402
+# Every test runs programs in the session's Wine.
+pytestmark = pytest.mark.usefixtures("wine_server")
 
 # Built beside the driver (tests/driver): holds a file open without sharing.
 HELPER = os.path.join(os.path.dirname(DRIVER), "telm_records_helper.exe")
@@ -63,7 +62,3 @@ def test_report_file_held_by_another_program_gives_code_3_and_stays(tmp_path):
     assert result.returncode == NO_REPORT
     assert held.read_bytes() == b"another program's file"
     assert files_in(tmp_path) == ["held.txt"]
-
-
-if __name__ == "__main__":
-    sys.exit(pytest.main([__file__, "-v", "-p", "no:cacheprovider"]))

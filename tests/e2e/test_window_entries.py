@@ -3,22 +3,15 @@ them: full-width digits read as numbers, entries that could mean another
 number refused with the warning, and a refused entry changes nothing."""
 
 import csv
-import glob
 import io
 import os
-import sys
 
 import pytest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path[:0] = [HERE, os.path.join(HERE, "..", "driver")]
+from window_driver import answer_box, clipboard, set_clipboard, wait_for
 
-import winetest  # noqa: E402
-from window_driver import (COPY, INPUT_FIRST, RESET, RESULT, SAVE, Window, driver,  # noqa: E402
-                           wait_for)
-
-W, PCT = INPUT_FIRST, INPUT_FIRST + 1
-VERDICT_AT = (492, 142)
+# The first and second input fields.
+W, PCT = 0, 1
 
 MILD = "轻度脱水，可口服补液盐观察"
 MODERATE = "中度脱水，建议静脉补液并监测电解质"
@@ -60,93 +53,70 @@ REFUSED = [
 ]
 
 
-def record_bytes():
+def record_bytes(records):
     """The record file of the built-in tool; empty before the first save."""
-    files = glob.glob(os.path.join(winetest.PREFIX, "drive_c", "users", "*", "AppData", "Local",
-                                   "TelmMedSuite", "records", "T021.csv"))
-    assert len(files) <= 1
-    if not files:
+    if not os.path.exists(records.file):
         return b""
-    with open(files[0], "rb") as f:
+    with open(records.file, "rb") as f:
         return f.read()
 
 
-def clipboard():
-    done = winetest.wine(os.environ["TELM_DRIVER"], "clipboard")
-    return done.stdout.decode("utf-8") if done.returncode == 0 else None
-
-
-def calculate(window, weight, percent):
-    """Starts from no result (Reset), so that a result shown is a new one."""
-    window.click_control(RESET)
-    assert wait_for("reset", lambda: window.text(RESULT) == "")
-    window.type_into(W, weight)
-    window.type_into(PCT, percent)
+def calculate(window, layout, weight, percent):
+    window.type_into(layout.field(W), weight)
+    window.type_into(layout.field(PCT), percent)
     window.key("F5")
 
 
-def save(window):
+def save(window, layout, records):
     """Saves the shown result; returns the one row it appended to the record
     file, without its time stamp."""
-    before = record_bytes()
-    window.click_control(SAVE)
-    window.answer_box("已保存")
-    after = record_bytes()
+    before = record_bytes(records)
+    window.click_control(layout.ids["save"])
+    answer_box("已保存")
+    after = record_bytes(records)
     assert after.startswith(before)
     rows = list(csv.reader(io.StringIO(after[len(before):].decode("utf-8"), newline="")))
     assert len(rows) == 1
     return rows[0][1:]
 
 
-@pytest.fixture(scope="module")
-def window():
-    running = Window()
-    try:
-        yield running
-        assert running.close() == 0
-    finally:
-        running.kill()
-
-
 @pytest.fixture
-def earlier_result(window):
+def earlier_result(window, layout, records):
     """A calculated and saved result on show: 8 kg at 12 %."""
-    calculate(window, "8", "12")
-    assert wait_for("result", lambda: window.text(RESULT) == EARLIER_RESULT)
-    assert save(window) == EARLIER_ROW
+    calculate(window, layout, "8", "12")
+    assert wait_for(lambda: window.text(layout.ids["result"]) == EARLIER_RESULT)
+    assert save(window, layout, records) == EARLIER_ROW
 
 
 @pytest.mark.parametrize("weight, percent, result, verdict, recorded", ACCEPTED)
-def test_entry_is_read(window, weight, percent, result, verdict, recorded):
-    calculate(window, weight, percent)
-    assert wait_for("result", lambda: window.text(RESULT) == result) is True
-    assert window.child(*VERDICT_AT)["text"] == verdict
-    assert window.text(W) == weight, "the field keeps the text as typed"
-    assert save(window) == ["Varnel", f"体重={recorded}", f"脱水程度={percent}", result]
+def test_entry_is_read(window, layout, records, weight, percent, result, verdict, recorded):
+    calculate(window, layout, weight, percent)
+    assert wait_for(lambda: window.text(layout.ids["result"]) == result)
+    assert window.child_text(layout.boxes["verdict"]) == verdict
+    assert window.text(layout.field(W)) == weight, "the field keeps the text as typed"
+    assert save(window, layout, records) == \
+        ["Varnel", f"体重={recorded}", f"脱水程度={percent}", result]
 
 
 @pytest.mark.parametrize("field, text, position, label", REFUSED)
-def test_entry_is_refused(window, earlier_result, field, text, position, label):
-    record_before = record_bytes()
-    window.type_into(field, text)
+def test_entry_is_refused(window, layout, records, earlier_result, field, text, position,
+                          label):
+    record_before = record_bytes(records)
+    window.type_into(layout.field(field), text)
     window.key("F5")
-    box = window.answer_box("输入有误")
+    box = answer_box("输入有误")
     assert box["text"] == f"第 {position} 项“{label}”请输入数字。"
     assert box["icon"] == "warning"
     assert box["owner_is_main"]
-    assert wait_for("focus", lambda: window.focus() == str(field))
-    assert window.text(field) == text, "the field keeps the text as typed"
-    assert window.text(RESULT) == EARLIER_RESULT
-    assert window.child(*VERDICT_AT)["text"] == SEVERE
-    assert record_bytes() == record_before, "a refused entry writes no record"
+    assert wait_for(lambda: window.focus() == str(layout.field(field)))
+    assert window.text(layout.field(field)) == text, "the field keeps the text as typed"
+    assert window.text(layout.ids["result"]) == EARLIER_RESULT
+    assert window.child_text(layout.boxes["verdict"]) == SEVERE
+    assert record_bytes(records) == record_before, "a refused entry writes no record"
     # Copy and Save still work on the result on show and its values.
-    driver("set-clipboard", "旧内容")
-    window.click_control(COPY)
+    set_clipboard("旧内容")
+    window.click_control(layout.ids["copy"])
     expected = "Varnel\r\n" + EARLIER_RESULT + "—— " + SEVERE
-    assert wait_for("copy", lambda: clipboard() == expected) is True
-    assert save(window) == EARLIER_ROW
+    assert wait_for(lambda: clipboard() == expected), clipboard()
+    assert save(window, layout, records) == EARLIER_ROW
 
-
-if __name__ == "__main__":
-    # No cache folder in the source tree.
-    sys.exit(pytest.main([__file__, "-v", "-p", "no:cacheprovider"]))

@@ -7,14 +7,13 @@ import os
 import struct
 import subprocess
 import sys
-import tempfile
+
+import pytest
+
+import winetest
+from window_driver import x_environment
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path[:0] = [HERE, os.path.join(HERE, "..", "driver")]
-
-import winetest  # noqa: E402
-from window_driver import Window  # noqa: E402
-
 MAKE_ICON = os.path.join(HERE, "..", "..", "resources", "make_icon.py")
 
 
@@ -35,40 +34,57 @@ def icon_images(data):
     return (reserved, kind), images
 
 
-def main():
-    checks = winetest.Checks()
-    with tempfile.TemporaryDirectory() as scratch:
-        first = draw_icon(os.path.join(scratch, "a.ico"))
-        second = draw_icon(os.path.join(scratch, "b.ico"))
-    checks.true("the icon is drawn the same every time", first == second)
+@pytest.fixture(scope="module")
+def icon(tmp_path_factory):
+    """The icon file drawn twice, and its images."""
+    scratch = tmp_path_factory.mktemp("icon")
+    first = draw_icon(os.path.join(scratch, "a.ico"))
+    second = draw_icon(os.path.join(scratch, "b.ico"))
     header, images = icon_images(first)
-    checks.equal("icon file header", header, (0, 1))
-    checks.equal("icon sizes", [(w, h) for w, h, _, _ in images],
-                 [(16, 16), (24, 24), (32, 32), (48, 48), (64, 64), (128, 128), (256, 256)])
-    checks.equal("icon images have alpha", {bits for _, _, bits, _ in images}, {32})
+    return first, second, header, images
 
+
+@pytest.fixture(scope="module")
+def exe():
     with open(winetest.EXE, "rb") as f:
-        exe = f.read()
-    for width, _, _, image in images:
-        checks.true(f"the {width}-pixel icon image is in the exe", image in exe)
+        return f.read()
+
+
+def test_icon_drawn_the_same_every_time(icon):
+    first, second, _, _ = icon
+    assert first == second
+
+
+def test_icon_sizes_and_alpha(icon):
+    _, _, header, images = icon
+    assert header == (0, 1)
+    assert [(w, h) for w, h, _, _ in images] == \
+        [(16, 16), (24, 24), (32, 32), (48, 48), (64, 64), (128, 128), (256, 256)]
+    assert {bits for _, _, bits, _ in images} == {32}
+
+
+def test_icon_images_in_the_exe(icon, exe):
+    for width, _, _, image in icon[3]:
+        assert image in exe, f"the {width}-pixel icon image"
+
+
+def test_version_resource(exe):
     fixed_file_info = struct.pack("<IIIIII", 0xFEEF04BD, 0x00010000, 0x00010000, 0, 0x00010000,
                                   0)
-    checks.true("version resource: file and product version 1.0.0.0", fixed_file_info in exe)
+    assert fixed_file_info in exe  # file and product version 1.0.0.0
     for name in ("FileVersion", "ProductVersion"):
-        checks.true(f"version text {name}", name.encode("utf-16-le") in exe)
-    checks.true("version text 1.0.0.0", "1.0.0.0".encode("utf-16-le") in exe)
-    checks.true("manifest asks for no elevation",
-                b'<requestedExecutionLevel level="asInvoker" uiAccess="false"/>' in exe)
-    checks.true("manifest names supported Windows versions", b"<supportedOS Id=" in exe)
+        assert name.encode("utf-16-le") in exe
+    assert "1.0.0.0".encode("utf-16-le") in exe
 
-    window = Window()
-    try:
-        checks.equal("the window shows the 32-pixel icon", window_icon(32),
-                     argb_pixels(images[2][3], 32))
-        checks.equal("closes with 0", window.close(), 0)
-    finally:
-        window.kill()
-    checks.finish()
+
+def test_manifest(exe):
+    assert b'<requestedExecutionLevel level="asInvoker" uiAccess="false"/>' in exe
+    assert b"<supportedOS Id=" in exe
+
+
+def test_window_shows_the_32_pixel_icon(icon, window):
+    assert window_icon(32) == argb_pixels(icon[3][2][3], 32)
+    assert window.close() == 0
 
 
 def argb_pixels(image, size):
@@ -84,8 +100,7 @@ def argb_pixels(image, size):
 def window_icon(size):
     """The icon of that size that Wine hands X for the main window (taken from
     its window class), as 0xAARRGGBB numbers, top row first."""
-    with open(os.path.join(winetest.WINE_DIR, "display")) as f:
-        env = {**os.environ, "DISPLAY": f.read().strip()}
+    env = x_environment()
     found = subprocess.run(["xdotool", "search", "--name", "^Varnel$"], capture_output=True,
                            text=True, timeout=30, env=env).stdout.split()
     if not found:
@@ -102,7 +117,3 @@ def window_icon(size):
             return pixels
         numbers = numbers[2 + width * height:]
     return None
-
-
-if __name__ == "__main__":
-    main()

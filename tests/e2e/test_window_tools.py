@@ -3,119 +3,102 @@ test program telm_tool_window.exe): rows without units, defaults in "%.6g",
 missing subtitle and hint, a title too wide for the header, a failing
 formula, a tool without inputs and a report tool with a long report."""
 
-import os
-import sys
+import pytest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path[:0] = [HERE, os.path.join(HERE, "..", "driver")]
+from window_driver import TOOL_WINDOW, clipboard, set_clipboard, wait_for
 
-import winetest  # noqa: E402
-from window_driver import (CALCULATE, COPY, INPUT_FIRST, RESULT, TOOL_WINDOW, Window,  # noqa: E402
-                           wait_for)
-
-UI_FACE = "Microsoft YaHei UI"
-VERDICT_BOX = (492, 142, 492, 46)
 LONG_NAME = "这是一个名称很长很长的测试工具用来检查标题栏末尾是否出现省略号而不会越界绘制"
+PLAIN_RESULT = "合计：15.50 mg\r\n无法计算：5\r\n（部分结果无法计算，请检查输入是否合理）\r\n"
+DEFAULT_VERDICT = "请核对输入参数后重新计算"
 
 
-def clipboard():
-    done = winetest.wine(os.environ["TELM_DRIVER"], "clipboard")
-    return done.stdout.decode("utf-8") if done.returncode == 0 else None
+@pytest.fixture
+def plain(open_window):
+    return open_window(TOOL_WINDOW, "plain")
 
 
-def check_plain(checks):
-    window = Window(TOOL_WINDOW, "plain")
-    try:
-        children = window.refresh()["children"]
-        # class, {x, y, width, height}, text: rows without a unit have no unit control
-        rows = [
-            ("Static", [24, 151, 184, 22], "剂量"),
-            ("Edit", [216, 146, 152, 27], "0.5"),
-            ("Static", [24, 185, 184, 22], "计数"),
-            ("Edit", [216, 180, 152, 27], "1.23457e+06"),
-            ("Static", [24, 219, 184, 22], "体重"),
-            ("Edit", [216, 214, 152, 27], "15"),
-            ("Static", [374, 218, 78, 22], "kg"),
-            ("Static", [492, 142, 492, 46], "填写左侧参数，点击“计算”"),
-        ]
-        for child, (kind, rect, text) in zip(children, rows):
-            checks.equal(f"plain: control {text}", [child["class"], child["rect"], child["text"]],
-                         [kind, rect, text])
-        checks.equal("plain: no hint", window.child(492, 444)["text"], "")
-        checks.equal("plain: title cut with an ellipsis",
-                     window.text_mismatch((26, 12, 700, 38), UI_FACE, 27, 700, 0, "FFFFFF",
-                                          "006C96", LONG_NAME), 0)
-        checks.equal("plain: nothing of the title right of its box",
-                     window.count(727, 12, 40, 38, "FFFFFF"), 0)
-        checks.equal("plain: subtitle without a subtitle",
-                     window.text_mismatch((28, 48, 720, 28), UI_FACE, 14, 400, 0, "D6ECF6",
-                                          "006C96", "测试  ·  "), 0)
-        window.click_control(CALCULATE)
-        result = "合计：15.50 mg\r\n无法计算：5\r\n（部分结果无法计算，请检查输入是否合理）\r\n"
-        checks.equal("plain: result with the failure line",
-                     wait_for("result", lambda: window.text(RESULT) == result), True)
-        checks.equal("plain: default verdict", window.child(492, 142)["text"],
-                     "请核对输入参数后重新计算")
-        checks.true("plain: default verdict in the level 0 colour",
-                    window.count(*VERDICT_BOX, "008060") > 50)
-        window.click_control(COPY)
-        expected = LONG_NAME + "\r\n" + result + "—— 请核对输入参数后重新计算"
-        checks.equal("plain: clipboard",
-                     wait_for("copy", lambda: clipboard() == expected), True)
-        checks.equal("plain: closes with 0", window.close(), 0)
-    finally:
-        window.kill()
+@pytest.fixture
+def empty(open_window):
+    return open_window(TOOL_WINDOW, "empty")
 
 
-def check_empty(checks):
-    window = Window(TOOL_WINDOW, "empty")
-    try:
-        info = window.refresh()
-        checks.equal("no inputs: no field", [c for c in info["children"]
-                                             if c["id"] >= INPUT_FIRST and c["id"] < RESULT], [])
-        checks.equal("no inputs: no focus at start", info["focus"], "none")
-        window.click_control(CALCULATE)
-        checks.equal("no inputs: result",
-                     wait_for("result", lambda: window.text(RESULT) == "常数：42 次\r\n"), True)
-        checks.equal("no inputs: verdict", window.child(492, 142)["text"], "常数大于四十")
-        checks.true("no inputs: verdict in the level 2 colour",
-                    wait_for("colour", lambda: window.count(*VERDICT_BOX, "D66C00") > 50))
-        checks.equal("no inputs: focus on the window", window.focus(), "main")
-        checks.equal("no inputs: closes with 0", window.close(), 0)
-    finally:
-        window.kill()
+def test_plain_rows_without_unit_have_no_unit_control(plain, layout):
+    row = layout.row
+    # class, rect, text: rows without a unit have no unit control
+    expected = [
+        ["Static", row("row_label", 0), "剂量"],
+        ["Edit", row("row_field", 0), "0.5"],
+        ["Static", row("row_label", 1), "计数"],
+        ["Edit", row("row_field", 1), "1.23457e+06"],
+        ["Static", row("row_label", 2), "体重"],
+        ["Edit", row("row_field", 2), "15"],
+        ["Static", row("row_unit", 2), "kg"],
+        ["Static", layout.boxes["verdict"], "填写左侧参数，点击“计算”"],
+    ]
+    children = plain.refresh()["children"]
+    assert [[c["class"], tuple(c["rect"]), c["text"]] for c in children[:len(expected)]] == \
+        [[kind, tuple(rect), text] for kind, rect, text in expected]
 
 
-def check_report(checks):
-    window = Window(TOOL_WINDOW, "roster")
-    try:
-        window.click_control(CALCULATE)
-        result = wait_for("result", lambda: window.text(RESULT))
-        checks.true("report: the roster is shown",
-                    result.startswith("排班规则：三班轮转（白班 D / 夜班 N / 休息 R），每日每班 1 人，"
-                                      "按人员顺序滚动。\r\n人员：6 人；周期：31 天\r\n\r\n护士01：\r\n"
-                                      "  1日D 2日R 3日N "), result[:80])
-        checks.true("report: longer than the clipboard text keeps", len(result) > 1023,
-                    f"{len(result)} units")
-        checks.equal("report: verdict", window.child(492, 142)["text"],
-                     "已生成轮转排班表，可复制到排班本或表格")
-        window.click_control(COPY)
-        # A report goes to the clipboard without a verdict, cut at 1023 units.
-        expected = "排班表\r\n" + result[:1023]
-        checks.equal("report: clipboard holds the name and the cut report",
-                     wait_for("copy", lambda: clipboard() == expected), True)
-        checks.equal("report: closes with 0", window.close(), 0)
-    finally:
-        window.kill()
+def test_plain_no_hint(plain, layout):
+    assert plain.child_text(layout.boxes["hint"]) == ""
 
 
-def main():
-    checks = winetest.Checks()
-    check_plain(checks)
-    check_empty(checks)
-    check_report(checks)
-    checks.finish()
+def test_plain_title_cut_with_ellipsis(plain, layout):
+    colours, title = layout.colours, layout.boxes["title"]
+    assert plain.text_mismatch(title, layout.fonts["title"], 0, colours["white"],
+                               colours["header"], LONG_NAME) == 0
+    # Nothing of the title right of its box.
+    x, y, width, height = title
+    assert plain.count((x + width + 1, y, 40, height), colours["white"]) == 0
 
 
-if __name__ == "__main__":
-    main()
+def test_plain_subtitle_without_subtitle(plain, layout):
+    colours = layout.colours
+    assert plain.text_mismatch(layout.boxes["subtitle"], layout.fonts["heading"], 0,
+                               colours["subtitle"], colours["header"], "测试  ·  ") == 0
+
+
+def test_plain_calculate_and_copy(plain, layout):
+    plain.click_control(layout.ids["calculate"])
+    assert wait_for(lambda: plain.text(layout.ids["result"]) == PLAIN_RESULT)
+    assert plain.child_text(layout.boxes["verdict"]) == DEFAULT_VERDICT
+    assert plain.count(layout.boxes["verdict"], layout.verdict_colours[0]) > 50
+    set_clipboard("旧内容")
+    plain.click_control(layout.ids["copy"])
+    expected = LONG_NAME + "\r\n" + PLAIN_RESULT + "—— " + DEFAULT_VERDICT
+    assert wait_for(lambda: clipboard() == expected), clipboard()
+    assert plain.close() == 0
+
+
+def test_no_inputs_no_field_and_no_focus(empty, layout):
+    info = empty.refresh()
+    assert [c for c in info["children"]
+            if layout.ids["input_first"] <= c["id"] < layout.ids["result"]] == []
+    assert info["focus"] == "none"
+
+
+def test_no_inputs_calculate(empty, layout):
+    empty.click_control(layout.ids["calculate"])
+    assert wait_for(lambda: empty.text(layout.ids["result"]) == "常数：42 次\r\n")
+    assert empty.child_text(layout.boxes["verdict"]) == "常数大于四十"
+    assert wait_for(lambda: empty.count(layout.boxes["verdict"], layout.verdict_colours[2]) > 50)
+    assert empty.focus() == "main"
+    assert empty.close() == 0
+
+
+def test_long_report(open_window, layout):
+    window = open_window(TOOL_WINDOW, "roster")
+    window.click_control(layout.ids["calculate"])
+    result = wait_for(lambda: window.text(layout.ids["result"]))
+    assert result.startswith("排班规则：三班轮转（白班 D / 夜班 N / 休息 R），每日每班 1 人，"
+                             "按人员顺序滚动。\r\n人员：6 人；周期：31 天\r\n\r\n护士01：\r\n"
+                             "  1日D 2日R 3日N "), result[:80]
+    assert len(result) > 1023  # longer than the clipboard text keeps
+    assert window.child_text(layout.boxes["verdict"]) == "已生成轮转排班表，可复制到排班本或表格"
+    set_clipboard("旧内容")
+    window.click_control(layout.ids["copy"])
+    # A report goes to the clipboard without a verdict, cut at 1023 units.
+    expected = "排班表\r\n" + result[:1023]
+    assert wait_for(lambda: clipboard() == expected), clipboard()
+    assert window.close() == 0

@@ -1,9 +1,11 @@
 """Shared helpers of the end-to-end tests: run the real exe under the test
-session's Wine (prefix, display and server set up by tests/wine/session.sh)."""
+session's Wine (prefix, display and server started by the fixtures in
+conftest.py through tests/wine/session.sh)."""
 
 import os
+import pwd
+import shutil
 import subprocess
-import sys
 
 EXE = os.environ["TELM_EXE"]
 WINE_RUN = os.environ["TELM_WINE_RUN"]
@@ -54,23 +56,24 @@ def scratch_dir(name):
     return path
 
 
-class Checks:
-    """Collects failures so one run reports every broken case, then exits."""
+def record_paths():
+    """The program's record places under Wine: local_appdata, suite
+    (TelmMedSuite), folder (its records), file (T021.csv, the built-in
+    tool's) and shown (that file as the program names it)."""
+    from types import SimpleNamespace
+    user = pwd.getpwuid(os.getuid()).pw_name
+    local_appdata = os.path.join(PREFIX, "drive_c", "users", user, "AppData", "Local")
+    suite = os.path.join(local_appdata, "TelmMedSuite")
+    folder = os.path.join(suite, "records")
+    return SimpleNamespace(
+        local_appdata=local_appdata, suite=suite, folder=folder,
+        file=os.path.join(folder, "T021.csv"),
+        shown=f"C:\\users\\{user}\\AppData\\Local\\TelmMedSuite\\records\\T021.csv")
 
-    def __init__(self):
-        self.failed = 0
-        self.passed = 0
 
-    def equal(self, what, actual, expected):
-        if actual == expected:
-            self.passed += 1
-        else:
-            self.failed += 1
-            print(f"FAIL {what}:\n  expected {expected!r}\n  actual   {actual!r}", flush=True)
-
-    def true(self, what, condition, detail=""):
-        self.equal(what + (f" ({detail})" if detail else ""), bool(condition), True)
-
-    def finish(self):
-        print(f"{self.passed} passed, {self.failed} failed", flush=True)
-        sys.exit(1 if self.failed else 0)
+def clear_records():
+    """Removes the record folder's parent, or a plain file a test left in its place."""
+    suite = record_paths().suite
+    shutil.rmtree(suite, ignore_errors=True)
+    if os.path.lexists(suite):
+        os.remove(suite)

@@ -1,5 +1,8 @@
-// Putting text on the clipboard, as the window's Copy command does.
+// Showing default values and putting text on the clipboard, as the window's
+// rows, Reset and Copy do.
 #include "ui/commands.h"
+
+#include "engine/text.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +14,32 @@
 #include <thread>
 
 namespace {
+
+struct DefaultText {
+    double value;
+    const wchar_t* shown;
+};
+
+// "%.6g": six significant digits, the exponent form for large and small values.
+const DefaultText DEFAULT_TEXTS[] = {
+    {15, L"15"},           {0.5, L"0.5"},       {1234567, L"1.23457e+06"},
+    {0.0000001, L"1e-07"}, {-2.25, L"-2.25"},   {0, L"0"},
+    {100000, L"100000"},   {1000000, L"1e+06"}, {3.14159265, L"3.14159"},
+};
+
+TEST(ShowDefaultValue, WritesTheValueAsSixSignificantDigits) {
+    HWND field = CreateWindowExW(0, L"EDIT", L"old", 0, 0, 0, 100, 20, HWND_MESSAGE, nullptr,
+                                 nullptr, nullptr);
+    ASSERT_NE(field, nullptr);
+    for (const DefaultText& entry : DEFAULT_TEXTS) {
+        const InputField input = {"x", L"数", nullptr, entry.value};
+        showDefaultValue(field, input);
+        wchar_t text[64] = {};
+        GetWindowTextW(field, text, countOf(text));
+        EXPECT_STREQ(text, entry.shown) << entry.value;
+    }
+    DestroyWindow(field);
+}
 
 std::wstring clipboardText() {
     std::wstring text;

@@ -2,6 +2,10 @@
 # Starts or stops a private Wine session for tests: a throw-away prefix with
 # the CJK font mappings, an Xvfb display and a persistent wineserver.
 #   session.sh start DIR [--no-display]   session.sh stop DIR
+# or one part at a time (the end-to-end tests' fixtures):
+#   session.sh prefix DIR                 makes the prefix unless it is ready
+#   session.sh display DIR                session.sh stop-display DIR
+#   session.sh server DIR                 session.sh stop-server DIR
 # Only what was started here is stopped: Xvfb by its recorded pid, the
 # server by `wineserver -k` for this prefix.
 set -eu
@@ -27,15 +31,23 @@ start_display() {
     done
     [ -s "$dir/display.num" ] || { echo "Xvfb did not start" >&2; exit 1; }
     echo ":$(tr -d '\n' <"$dir/display.num")" >"$dir/display"
-    export DISPLAY
-    DISPLAY=$(cat "$dir/display")
 }
 
-case $action in
-start)
-    if [ "${3:-}" != "--no-display" ]; then
-        start_display
+use_display() {
+    if [ -f "$dir/display" ]; then
+        export DISPLAY
+        DISPLAY=$(cat "$dir/display")
     fi
+}
+
+stop_display() {
+    if [ -f "$dir/xvfb.pid" ]; then
+        kill "$(cat "$dir/xvfb.pid")" 2>/dev/null || true
+        rm -f "$dir/xvfb.pid" "$dir/display" "$dir/display.num"
+    fi
+}
+
+make_prefix() {
     if [ ! -f "$WINEPREFIX/.telm-ready" ]; then
         rm -rf "$WINEPREFIX"
         "$WINE" wineboot -i </dev/null >/dev/null 2>&1
@@ -48,20 +60,47 @@ start)
         "$SERVER" -w
         touch "$WINEPREFIX/.telm-ready"
     fi
-    # A persistent server detached from the caller's output: Wine's services
-    # would otherwise hold ctest's pipe open until it times out.
+}
+
+# A persistent server detached from the caller's output: Wine's services
+# would otherwise hold ctest's pipe open until it times out.
+start_server() {
     "$SERVER" -p </dev/null >/dev/null 2>&1
     "$WINE" wineboot </dev/null >/dev/null 2>&1
+}
+
+case $action in
+start)
+    if [ "${3:-}" != "--no-display" ]; then
+        start_display
+        use_display
+    fi
+    make_prefix
+    start_server
     ;;
 stop)
     "$SERVER" -k >/dev/null 2>&1 || true
-    if [ -f "$dir/xvfb.pid" ]; then
-        kill "$(cat "$dir/xvfb.pid")" 2>/dev/null || true
-        rm -f "$dir/xvfb.pid" "$dir/display" "$dir/display.num"
-    fi
+    stop_display
+    ;;
+prefix)
+    use_display
+    make_prefix
+    ;;
+display)
+    start_display
+    ;;
+stop-display)
+    stop_display
+    ;;
+server)
+    use_display
+    start_server
+    ;;
+stop-server)
+    "$SERVER" -k >/dev/null 2>&1 || true
     ;;
 *)
-    echo "usage: $0 start|stop DIR [--no-display]" >&2
+    echo "usage: $0 start|stop|prefix|display|stop-display|server|stop-server DIR [--no-display]" >&2
     exit 2
     ;;
 esac

@@ -1,0 +1,102 @@
+"""Fixtures of the end-to-end tests: the Wine session (prefix, Xvfb display,
+persistent wineserver) for the whole pytest session, each part stopped by
+the fixture that started it, and the running program for a test.
+
+The environment comes from ctest (see tests/CMakeLists.txt): TELM_WINE_DIR
+names the session folder, the other TELM_* variables the programs."""
+
+import os
+import subprocess
+import sys
+
+import pytest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [HERE, os.path.join(HERE, "..", "driver")]
+
+import window_driver  # noqa: E402
+import winetest  # noqa: E402
+
+SESSION = os.path.join(HERE, "..", "wine", "session.sh")
+
+
+def session(action, timeout=600):
+    subprocess.run([SESSION, action, winetest.WINE_DIR], check=True, timeout=timeout,
+                   stdin=subprocess.DEVNULL)
+
+
+@pytest.fixture(scope="session")
+def wine_display():
+    """An Xvfb display of the session's own, stopped by its pid at the end."""
+    session("display", timeout=60)
+    yield window_driver.display()
+    session("stop-display", timeout=60)
+
+
+@pytest.fixture(scope="session")
+def wine_prefix(wine_display):
+    """The session's Wine prefix with the CJK font mappings, made once and
+    kept in the build tree for later runs (a folder: nothing to stop)."""
+    session("prefix")
+    return winetest.PREFIX
+
+
+@pytest.fixture(scope="session")
+def wine_server(wine_prefix):
+    """A persistent wineserver for the prefix, so that each program starts in
+    a fraction of a second; `wineserver -k` for this prefix at the end ends
+    it and every program still running in it."""
+    session("server")
+    try:
+        # The first window program of a session starts Wine's desktop process;
+        # started here, it is not raced by a window and a driver at once.
+        window_driver.no_box("-")
+        yield winetest.PREFIX
+    finally:
+        session("stop-server", timeout=120)
+
+
+@pytest.fixture(scope="session")
+def layout(wine_server):
+    """The window's places, fonts, colours and ids as the program is built."""
+    return window_driver.read_layout()
+
+
+@pytest.fixture
+def open_window(wine_server):
+    """Starts a program showing the main window: open_window() for the real
+    exe, open_window(TOOL_WINDOW, name) for a test tool. Every window still
+    running when the test ends is killed."""
+    windows = []
+
+    def start(*command):
+        window = window_driver.Window(*command)
+        windows.append(window)
+        return window
+
+    yield start
+    for window in windows:
+        window.kill()
+
+
+@pytest.fixture
+def window(open_window):
+    """The real exe's window, fresh: defaults in the fields, no result."""
+    return open_window()
+
+
+@pytest.fixture(scope="session")
+def artifacts():
+    """A folder under the build tree for screenshots worth keeping."""
+    path = os.path.join(winetest.BUILD_DIR, "e2e-artifacts")
+    os.makedirs(path, exist_ok=True)
+    return path
+
+
+@pytest.fixture
+def records(wine_prefix):
+    """The program's record places (winetest.record_paths()), with no record
+    folder before and after the test."""
+    winetest.clear_records()
+    yield winetest.record_paths()
+    winetest.clear_records()
