@@ -5,9 +5,6 @@
 //                                     sharing at all, as a program that keeps
 //                                     a file to itself does; prints "held" and
 //                                     keeps it open until standard input ends
-//   telm_records_helper icon TITLE    prints the kind of icon that the open
-//                                     message box with TITLE shows on screen:
-//                                     "warning", "information" or "other"
 //   telm_records_helper save-all ROUNDS
 //                                     clicks Save in every open main window
 //                                     at the same moment, ROUNDS times; after
@@ -86,48 +83,6 @@ bool answerConfirmations(int count) {
     return true;
 }
 
-// Read from the screen: the icon control belongs to another process, whose
-// window surface a DC of the control itself does not reach under Wine. The
-// warning icon is mostly yellow, the information icon mostly blue.
-int iconKind(const wchar_t* title) {
-    HWND box = visibleBox(title);
-    HWND icon = nullptr;
-    for (HWND child = box ? GetWindow(box, GW_CHILD) : nullptr; child;
-         child = GetWindow(child, GW_HWNDNEXT)) {
-        if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
-            icon = child;
-        }
-    }
-    if (!icon) {
-        std::fputs("no message box with an icon\n", stderr);
-        return 1;
-    }
-    RECT rect;
-    GetWindowRect(icon, &rect);
-    HDC screen = GetDC(nullptr);
-    int yellow = 0;
-    int blue = 0;
-    for (int y = rect.top; y < rect.bottom; ++y) {
-        for (int x = rect.left; x < rect.right; ++x) {
-            const COLORREF colour = GetPixel(screen, x, y);
-            const int red = GetRValue(colour);
-            const int green = GetGValue(colour);
-            const int blueValue = GetBValue(colour);
-            if (red > 180 && green > 140 && blueValue < 100) {
-                ++yellow;
-            } else if (blueValue > 130 && red < 120 && blueValue > green + 30) {
-                ++blue;
-            }
-        }
-    }
-    ReleaseDC(nullptr, screen);
-    std::fputs(yellow > 20 && yellow > blue ? "warning"
-               : blue > 20 && blue > yellow ? "information"
-                                            : "other",
-               stdout);
-    return 0;
-}
-
 int saveAll(int rounds) {
     MainWindows found = {};
     EnumWindows(collectMainWindow, reinterpret_cast<LPARAM>(&found));
@@ -174,12 +129,9 @@ int wmain(int argc, wchar_t** argv) {
     if (argc == 3 && std::wcscmp(argv[1], L"hold") == 0) {
         return hold(argv[2]);
     }
-    if (argc == 3 && std::wcscmp(argv[1], L"icon") == 0) {
-        return iconKind(argv[2]);
-    }
     if (argc == 3 && std::wcscmp(argv[1], L"save-all") == 0) {
         return saveAll(static_cast<int>(std::wcstol(argv[2], nullptr, 10)));
     }
-    std::fputs("usage: telm_records_helper hold PATH | icon TITLE | save-all ROUNDS\n", stderr);
+    std::fputs("usage: telm_records_helper hold PATH | save-all ROUNDS\n", stderr);
     return 2;
 }

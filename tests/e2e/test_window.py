@@ -25,7 +25,7 @@ MODERATE = "中度脱水，建议静脉补液并监测电解质"
 SEVERE = "重度脱水，先快速扩容 20ml/kg 并评估休克"
 SEVERE_RESULT = ("累积损失：960 ml\r\n前 8 小时：480 ml\r\n"
                  "前 8 小时速度：60.0 ml/h\r\n每日维持量：800 ml\r\n")
-SEVERE_CLIPBOARD = "Varnel\r\n" + SEVERE_RESULT + "—— " + SEVERE
+DEFAULT_CLIPBOARD = "Varnel\r\n" + DEFAULT_RESULT + "—— " + MILD
 ABOUT_TEXT = ("Varnel\r\n\r\n分类：儿科\r\n"
               "参考依据：儿童脱水补液：1% 脱水≈10ml/kg，前 8 小时补半量，后 16 小时补余量\r\n\r\n"
               "本工具为临床辅助计算/记录工具，结果不能替代医师诊疗判断，\r\n"
@@ -156,9 +156,11 @@ def shows_result(window, layout, result):
     return wait_for(lambda: window.text(layout.ids["result"]) == result)
 
 
-def calculate_severe(window, layout):
-    calculate_with(window, layout, "8", "12", "F5")
-    assert shows_result(window, layout, SEVERE_RESULT)
+def calculate_defaults(window, layout):
+    """F5 in the first field on the defaults, 15 kg and 5 %."""
+    window.focus_on(layout.field(0))
+    window.key("F5")
+    assert shows_result(window, layout, DEFAULT_RESULT)
 
 
 # --- the window as it opens (read only, so one window serves them all) ---
@@ -226,7 +228,7 @@ class TestStart:
 def test_copy_without_result(window, layout, after_reset):
     """Copy without a result says so and leaves the clipboard alone."""
     if after_reset:
-        calculate_severe(window, layout)
+        calculate_defaults(window, layout)
         window.click_control(layout.ids["reset"])
         assert wait_for(lambda: window.text(layout.ids["result"]) == "")
     set_clipboard("旧内容")
@@ -241,7 +243,7 @@ def test_copy_without_result(window, layout, after_reset):
 @pytest.mark.parametrize("calculated", [False, True], ids=["before-calculate", "after-calculate"])
 def test_about(window, layout, calculated):
     if calculated:
-        calculate_severe(window, layout)
+        calculate_defaults(window, layout)
     window.click_control(layout.ids["about"])
     box = answer_box("关于本工具")
     assert box["text"] == ABOUT_TEXT
@@ -271,18 +273,18 @@ def test_calculate_levels(window, layout, artifacts, weight, percent, how, resul
 
 
 def test_copy(window, layout):
-    calculate_severe(window, layout)
+    calculate_defaults(window, layout)
     set_clipboard("旧内容")
     window.click_control(layout.ids["copy"])
-    assert wait_for(lambda: clipboard() == SEVERE_CLIPBOARD), clipboard()
-    assert x_clipboard() == SEVERE_CLIPBOARD.replace("\r\n", "\n")
+    assert wait_for(lambda: clipboard() == DEFAULT_CLIPBOARD), clipboard()
+    assert x_clipboard() == DEFAULT_CLIPBOARD.replace("\r\n", "\n")
     assert status_shows(window, layout, "结果已复制到剪贴板")
 
 
 def test_copy_while_clipboard_held(window, layout):
     """A clipboard held by another program: the status says the copy failed
     and the clipboard keeps what it had."""
-    calculate_severe(window, layout)
+    calculate_defaults(window, layout)
     set_clipboard("旧内容")
     holder = subprocess.Popen([winetest.WINE_RUN, os.environ["TELM_DRIVER"], "hold-clipboard",
                                "2500"], stdout=subprocess.PIPE, stdin=subprocess.DEVNULL)
@@ -311,8 +313,8 @@ def refuse(window, layout, entries, position, label):
     assert box["icon"] == "warning"
     assert box["owner_is_main"]
     assert wait_for(lambda: window.focus() == str(layout.field(position - 1)))
-    assert window.text(layout.ids["result"]) == SEVERE_RESULT
-    assert window.child_text(layout.boxes["verdict"]) == SEVERE
+    assert window.text(layout.ids["result"]) == DEFAULT_RESULT
+    assert window.child_text(layout.boxes["verdict"]) == MILD
     assert status_shows(window, layout, "计算完成  Varnel")
     # By now a second warning would have come.
     assert no_box("输入有误")
@@ -332,18 +334,18 @@ REFUSED = [
 @pytest.mark.parametrize("entries, position, label", REFUSED,
                          ids=["abc", "inf", "nan", "1e999", "tabs-in-second", "both-bad"])
 def test_refused_entry(window, layout, entries, position, label):
-    calculate_severe(window, layout)
+    calculate_defaults(window, layout)
     refuse(window, layout, entries, position, label)
 
 
 def test_refused_entry_keeps_shown_values(window, layout, records):
     """After a refused Calculate, Copy and Save still work on the shown result
     and the values it was computed from, not on half-read new entries."""
-    calculate_severe(window, layout)
+    calculate_defaults(window, layout)
     refuse(window, layout, [(0, "30"), (1, "abc")], 2, "脱水程度")
     set_clipboard("旧内容")
     window.click_control(layout.ids["copy"])
-    assert wait_for(lambda: clipboard() == SEVERE_CLIPBOARD), clipboard()
+    assert wait_for(lambda: clipboard() == DEFAULT_CLIPBOARD), clipboard()
     window.click_control(layout.ids["save"])
     answer_box("已保存")
     files = glob.glob(os.path.join(records.folder, "T021.csv"))
@@ -351,7 +353,7 @@ def test_refused_entry_keeps_shown_values(window, layout, records):
     with open(files[0], encoding="utf-8-sig", newline="") as f:
         content = f.read()
     last = content[content.rfind(",Varnel,"):]
-    assert last.startswith(",Varnel,体重=8,脱水程度=12,\"累积损失：960 ml\r\n")
+    assert last.startswith(",Varnel,体重=15,脱水程度=5,\"累积损失：750 ml\r\n")
 
 
 TWELVE = ("累积损失：600 ml\r\n前 8 小时：300 ml\r\n"
@@ -387,7 +389,7 @@ def test_pressed_buttons(window, layout):
 
 
 def test_reset(window, layout):
-    calculate_severe(window, layout)
+    calculate_defaults(window, layout)
     window.type_into(layout.field(0), "30")
     window.click_control(layout.ids["reset"])
     assert wait_for(lambda: window.text(layout.field(0)) == "15")
