@@ -43,7 +43,9 @@
 //                                    that tests never retype them
 //
 // Texts are printed as UTF-8 without a trailing line break (JSON and pixel
-// lists end in one). MS defaults to 10000. The exit codes are the driver's
+// lists end in one). The first line on standard error, "telm_driver: running",
+// tells a test that Wine got the driver running: a run that hangs before it
+// never started. MS defaults to 10000. The exit codes are the driver's
 // own, so that a test can tell them from a run that Wine failed to start:
 //   0   success
 //   10  the window, box or control is not there (in time), or the action
@@ -668,6 +670,7 @@ int mainWindowCommand(const std::wstring& command, int argc, wchar_t** argv) {
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    std::fputs("telm_driver: running\n", stderr);
     if (argc < 2) {
         return usage();
     }

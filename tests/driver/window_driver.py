@@ -25,39 +25,48 @@ RIGHT = 0x2
 
 # telm_driver's own exit codes: success, failure (with its reason on
 # standard error), bad command line, no text on the clipboard. Any other
-# code means that Wine failed to start the driver, which happens now and
-# then while the session is busy; only such runs are repeated.
+# code, or a run that hangs before the driver says it is running, means
+# that Wine failed to start the driver, which happens now and then while the
+# session is busy; only such runs are repeated.
 DRIVER_EXIT_CODES = (0, 10, 11, 12)
+RUNNING = b"telm_driver: running\n"
 NOT_THERE = 10
 NO_TEXT = 12
 START_TRIES = 3
 
 # Conditions are polled this often.
 POLL_SECONDS = 0.05
+# Wine takes a moment to see where the pointer went before a click there
+# lands on that control.
+POINTER_SETTLE_SECONDS = 0.1
 
 
 class DriverError(RuntimeError):
     pass
 
 
-def run_driver(*args, timeout=60):
+def run_driver(*args, timeout=30):
     """Runs telm_driver.exe with args; returns the CompletedProcess of the
     run that Wine started (its exit code is one of the driver's own)."""
     for _ in range(START_TRIES):
-        done = winetest.wine(DRIVER, *[str(a) for a in args], timeout=timeout)
-        if done.returncode in DRIVER_EXIT_CODES:
+        try:
+            done = winetest.wine(DRIVER, *[str(a) for a in args], timeout=timeout)
+        except subprocess.TimeoutExpired as hung:
+            if RUNNING in (hung.stderr or b""):
+                raise
+            continue
+        if done.returncode in DRIVER_EXIT_CODES and RUNNING in done.stderr:
             return done
-    raise DriverError(f"Wine could not start telm_driver {args}: exit {done.returncode}, "
-                      f"{done.stderr.decode('utf-8', 'replace')}")
+    raise DriverError(f"Wine could not start telm_driver {args}")
 
 
-def driver(*args, timeout=60):
+def driver(*args, timeout=30):
     """Runs telm_driver.exe; returns its stdout decoded from UTF-8; raises
     DriverError when the driver reports a failure."""
     done = run_driver(*args, timeout=timeout)
     if done.returncode != 0:
         raise DriverError(f"telm_driver {args} exited {done.returncode}: "
-                          f"{done.stderr.decode('utf-8', 'replace')}")
+                          f"{done.stderr.replace(RUNNING, b'').decode('utf-8', 'replace')}")
     return done.stdout.decode("utf-8")
 
 
@@ -84,6 +93,12 @@ def x_environment():
 def xdotool(*args):
     subprocess.run(["xdotool", *[str(a) for a in args]], check=True, timeout=30,
                    env=x_environment())
+
+
+def point(x, y):
+    """Moves the pointer to a screen point and lets Wine see it there."""
+    xdotool("mousemove", x, y)
+    time.sleep(POINTER_SETTLE_SECONDS)
 
 
 # --- the clipboard ---
@@ -126,7 +141,8 @@ def answer_box(title, timeout=10.0):
     if shown is None:
         raise DriverError(f"no message box {title!r}")
     x, y, width, height = shown["ok"]
-    xdotool("mousemove", x + width // 2, y + height // 2, "click", 1)
+    point(x + width // 2, y + height // 2)
+    xdotool("click", 1)
     if not wait_for(lambda: no_box(title), timeout=timeout):
         raise DriverError(f"message box {title!r} stayed open")
     return shown
@@ -187,7 +203,7 @@ class Window:
                                         stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
         try:
-            driver("wait", 30000, timeout=90)
+            driver("wait", 30000, timeout=45)
             self.refresh()
         except BaseException:
             self.kill()
@@ -236,7 +252,8 @@ class Window:
 
     def click(self, x, y):
         """Left click at a client point (the pointer stays there)."""
-        xdotool("mousemove", *self.to_screen(x, y), "click", 1)
+        point(*self.to_screen(x, y))
+        xdotool("click", 1)
 
     def click_control(self, control_id):
         self.click(*centre(self.control_box(control_id)))
@@ -266,8 +283,8 @@ class Window:
 
     def press_on(self, control_id):
         """Holds the left button down on a control; release() lets go."""
-        xdotool("mousemove", *self.to_screen(*centre(self.control_box(control_id))),
-                "mousedown", 1)
+        point(*self.to_screen(*centre(self.control_box(control_id))))
+        xdotool("mousedown", 1)
 
     def release(self):
         xdotool("mouseup", 1)
