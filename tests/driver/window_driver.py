@@ -29,7 +29,7 @@ RIGHT = 0x2
 # that Wine failed to start the driver, which happens now and then while the
 # session is busy; only such runs are repeated.
 DRIVER_EXIT_CODES = (0, 10, 11, 12)
-RUNNING = b"telm_driver: running\n"
+RUNNING = b"telm_driver: running"
 NOT_THERE = 10
 NO_TEXT = 12
 START_TRIES = 3
