@@ -75,7 +75,10 @@ def save(window, layout, records):
     answer_box("已保存")
     after = record_bytes(records)
     assert after.startswith(before)
-    rows = list(csv.reader(io.StringIO(after[len(before):].decode("utf-8"), newline="")))
+    rows = list(csv.reader(io.StringIO(after[len(before):].decode("utf-8-sig"), newline="")))
+    if not before:  # the first save also wrote the header
+        assert rows[0] == ["时间", "工具", "体重", "脱水程度", "结果"]
+        rows = rows[1:]
     assert len(rows) == 1
     return rows[0][1:]
 
