@@ -9,15 +9,6 @@
 # renders the guide and runs CPack (see the package_build test and
 # `make package`).
 
-# The four-part version that the installed-programs list shows, read from
-# the one place the program's version is written.
-file(STRINGS ${CMAKE_SOURCE_DIR}/resources/version.h telm_version_line
-     REGEX "#define TELM_VERSION_TEXT ")
-string(REGEX MATCH "[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+" TELM_FILE_VERSION "${telm_version_line}")
-if(NOT TELM_FILE_VERSION)
-    message(FATAL_ERROR "resources/version.h has no TELM_VERSION_TEXT")
-endif()
-
 set(TELM_GUIDE_DIR ${CMAKE_BINARY_DIR}/guide)
 set(TELM_GUIDE_HTML ${TELM_GUIDE_DIR}/user-guide.zh-CN.html)
 set(TELM_PACKAGE_DIR ${CMAKE_BINARY_DIR}/packages)
@@ -39,7 +30,7 @@ set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY TelmMedTool)
 set(CPACK_PACKAGE_DIRECTORY ${TELM_PACKAGE_DIR})
 # The ZIP unpacks to one folder named like the package.
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
-set(CPACK_TELM_FILE_VERSION ${TELM_FILE_VERSION})
+set(CPACK_TELM_FILE_VERSION ${TELM_FILE_VERSION})  # from cmake/version.cmake
 
 set(CPACK_MODULE_PATH ${CMAKE_SOURCE_DIR}/cmake)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/cpack-generators.cmake)
