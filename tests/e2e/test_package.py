@@ -13,13 +13,19 @@ import subprocess
 import time
 import zipfile
 
-from winetest import BUILD_DIR, EXE, SELF_TEST_REPORT as REPORT, Checks, scratch_dir, windows_path
+from winetest import BUILD_DIR, SELF_TEST_REPORT as REPORT, Checks, scratch_dir, windows_path
 
 SESSION = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "wine", "session.sh")
 PACKAGES = os.path.join(BUILD_DIR, "packages")
-SETUP = os.path.join(PACKAGES, "TelmMedTool-1.0.0-win64-setup.exe")
-ZIP = os.path.join(PACKAGES, "TelmMedTool-1.0.0-win64.zip")
+# The version as CMake configured it (TELM_VERSION, the one place it is written).
+VERSION = os.environ["TELM_VERSION"]
+NAME = f"TelmMedTool-{VERSION}-win64"
+SETUP = os.path.join(PACKAGES, NAME + "-setup.exe")
+ZIP = os.path.join(PACKAGES, NAME + ".zip")
+# The exe that the packages hold: stripped, and signed when a certificate is given.
+SHIPPED_EXE = os.path.join(BUILD_DIR, "ship", "TelmMedTool.exe")
 GUIDE = "user-guide.zh-CN.html"
+NOTICES = "THIRD-PARTY-NOTICES.txt"
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\TelmMedTool"
 
 # A record file as the Save command leaves it after one save.
@@ -146,11 +152,12 @@ def test_installer():
     done = wine(SETUP, "/S")
     checks.equal("install: exit code", done.returncode, 0)
     installed = sorted(os.listdir(programs)) if os.path.isdir(programs) else None
-    checks.equal("install: files", installed, sorted(["TelmMedTool.exe", GUIDE, "Uninstall.exe"]))
+    checks.equal("install: files", installed,
+                 sorted(["TelmMedTool.exe", GUIDE, NOTICES, "Uninstall.exe"]))
     if not os.path.isdir(programs):
         return
-    checks.true("install: the exe is the one built", read(os.path.join(programs, "TelmMedTool.exe"))
-                == read(EXE))
+    checks.true("install: the exe is the one shipped",
+                read(os.path.join(programs, "TelmMedTool.exe")) == read(SHIPPED_EXE))
     check_guide("installed guide", read(os.path.join(programs, GUIDE)))
 
     checks.true("install: Start-menu shortcut", os.path.isfile(link), link)
@@ -161,7 +168,7 @@ def test_installer():
 
     values = registry_values(UNINSTALL_KEY) or {}
     for name, expected in (("DisplayName", "TelmMedTool"),
-                           ("DisplayVersion", "1.0.0.0"),
+                           ("DisplayVersion", VERSION + ".0"),
                            ("Publisher", "TelmMedSuite"),
                            ("DisplayIcon", installed_exe + ",0"),
                            ("InstallLocation", folder),
@@ -207,13 +214,13 @@ def test_zip():
     folder = scratch_dir("package-zip")
     with zipfile.ZipFile(ZIP) as archive:
         names = sorted(n for n in archive.namelist() if not n.endswith("/"))
-        checks.equal("zip: contents", names, ["TelmMedTool-1.0.0-win64/TelmMedTool.exe",
-                                              "TelmMedTool-1.0.0-win64/" + GUIDE])
+        checks.equal("zip: contents", names, sorted([NAME + "/TelmMedTool.exe", NAME + "/" + GUIDE,
+                                                     NAME + "/" + NOTICES]))
         archive.extractall(folder)
-    unpacked = os.path.join(folder, "TelmMedTool-1.0.0-win64")
+    unpacked = os.path.join(folder, NAME)
     exe = os.path.join(unpacked, "TelmMedTool.exe")
     if os.path.exists(exe):
-        checks.true("zip: the exe is the one built", read(exe) == read(EXE))
+        checks.true("zip: the exe is the one shipped", read(exe) == read(SHIPPED_EXE))
         self_test("unpacked", windows_path(exe))
     guide = os.path.join(unpacked, GUIDE)
     if os.path.exists(guide):

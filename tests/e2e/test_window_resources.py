@@ -1,5 +1,6 @@
 """The exe's resources: the icon group drawn by resources/make_icon.py (seven
-sizes, each image inside the exe), the version resource 1.0.0.0 and the
+sizes, each image inside the exe), the version resource (the version that
+CMake configured, TELM_VERSION) and the
 manifest that makes the exe an ordinary per-user program; and the window
 class showing that icon."""
 
@@ -51,12 +52,14 @@ def main():
         exe = f.read()
     for width, _, _, image in images:
         checks.true(f"the {width}-pixel icon image is in the exe", image in exe)
-    fixed_file_info = struct.pack("<IIIIII", 0xFEEF04BD, 0x00010000, 0x00010000, 0, 0x00010000,
-                                  0)
-    checks.true("version resource: file and product version 1.0.0.0", fixed_file_info in exe)
+    major, minor, patch = (int(part) for part in os.environ["TELM_VERSION"].split("."))
+    version = (major << 16 | minor, patch << 16)
+    fixed_file_info = struct.pack("<IIIIII", 0xFEEF04BD, 0x00010000, *version, *version)
+    text = f"{major}.{minor}.{patch}.0"
+    checks.true(f"version resource: file and product version {text}", fixed_file_info in exe)
     for name in ("FileVersion", "ProductVersion"):
         checks.true(f"version text {name}", name.encode("utf-16-le") in exe)
-    checks.true("version text 1.0.0.0", "1.0.0.0".encode("utf-16-le") in exe)
+    checks.true(f"version text {text}", text.encode("utf-16-le") in exe)
     checks.true("manifest asks for no elevation",
                 b'<requestedExecutionLevel level="asInvoker" uiAccess="false"/>' in exe)
     checks.true("manifest names supported Windows versions", b"<supportedOS Id=" in exe)
