@@ -63,6 +63,13 @@ execute_process(COMMAND wixl -a x64 -o ${msi}
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "wixl failed (${status})")
 endif()
+# wixl leaves the File table's version empty (it knows no DefaultVersion):
+# the exe gets its version there, as Windows Installer expects of a
+# versioned file, and so no file hash.
+run("setting the exe's version in the MSI" msibuild ${msi} -q
+    "UPDATE `File` SET `Version` = '${TELM_VERSION}.0', `Language` = '2052' WHERE `File` = 'TelmMedTool.exe'")
+run("removing the exe's file hash from the MSI" msibuild ${msi} -q
+    "DELETE FROM `MsiFileHash` WHERE `File_` = 'TelmMedTool.exe'")
 run("signing the MSI" ${sign} ${msi})
 
 # The debug information of the shipped exe, which names it by its debug link.

@@ -69,6 +69,13 @@ def test_per_machine_64_bit_into_program_files():
         ("ProgramMenuFolder", "TelmMedTool", "[INSTALLDIR]TelmMedTool.exe")]
 
 
+@pytest.mark.parametrize("packages", [THIS, OTHER], ids=["this", "other"])
+def test_exe_is_a_versioned_file(packages):
+    files = {r["File"]: r for r in table(packages.msi, "File")}
+    assert files["TelmMedTool.exe"]["Version"] == four_part(packages.version)
+    assert "TelmMedTool.exe" not in {r["File_"] for r in table(packages.msi, "MsiFileHash")}
+
+
 def test_package_code_is_new_on_every_build():
     def revision(msi):
         done = subprocess.run(["msiinfo", "suminfo", msi], check=True, capture_output=True,
@@ -144,10 +151,9 @@ def test_older_version_is_refused(wine):
     installed = read(os.path.join(program_dir(wine), "TelmMedTool.exe"))
     assert file_version(installed)[0] == four_part(OTHER.version)
     assert list(entries(wine)) == [OTHER.product_code()]
-    with open(os.path.join(wine.dir, "downgrade.log"), "rb") as f:
-        log = f.read().decode("utf-16-le", "replace") if f.read(2) == b"\xff\xfe" else ""
-    if log:
-        assert "A newer version of TelmMedTool is already installed" in log
+    log = read(os.path.join(wine.dir, "downgrade.log"))
+    message = "A newer version of TelmMedTool is already installed"
+    assert message.encode() in log or message.encode("utf-16-le") in log
 
 
 def test_silent_removal_keeps_records(wine):
