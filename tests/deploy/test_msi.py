@@ -6,6 +6,7 @@ newer, and a silent removal that keeps the user's records. The steps build
 on each other and run in file order."""
 
 import os
+import re
 import subprocess
 import sys
 
@@ -13,7 +14,7 @@ import pytest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from deploy import (OTHER, RECORD, SELF_TEST_REPORT, SOURCE_DIR, THIS, UPGRADE_CODE,  # noqa: E402
+from deploy import (BUILD_DIR, OTHER, RECORD, SELF_TEST_REPORT, SOURCE_DIR, THIS, UPGRADE_CODE,  # noqa: E402
                     Prefix, file_version, four_part, read, windows_path)
 
 FILES = sorted(["TelmMedTool.exe", "user-guide.zh-CN.html", "THIRD-PARTY-NOTICES.txt"])
@@ -76,13 +77,33 @@ def test_exe_is_a_versioned_file(packages):
     assert "TelmMedTool.exe" not in {r["File_"] for r in table(packages.msi, "MsiFileHash")}
 
 
-def test_package_code_is_new_on_every_build():
-    def revision(msi):
-        done = subprocess.run(["msiinfo", "suminfo", msi], check=True, capture_output=True,
-                              timeout=60)
-        return [line for line in done.stdout.decode().splitlines()
-                if line.startswith("Revision number")][0]
-    assert revision(THIS.msi) != revision(OTHER.msi)
+def summary(msi, field):
+    done = subprocess.run(["msiinfo", "suminfo", msi], check=True, capture_output=True,
+                          timeout=60)
+    return [line.split(":", 1)[1].strip() for line in done.stdout.decode().splitlines()
+            if line.startswith(field + ":")][0]
+
+
+def package_settings():
+    """The values that cmake/packaging.cmake hands to the package step."""
+    with open(os.path.join(BUILD_DIR, "package-settings.cmake")) as f:
+        return dict(re.findall(r'^set\((\w+) "([^"]*)"\)$', f.read(), re.M))
+
+
+def test_a_second_build_is_the_same_product_in_a_new_package(tmp_path):
+    settings = package_settings()
+    again = str(tmp_path / "again.msi")
+    subprocess.run(["wixl", "-a", "x64", "-o", again, "-D", "Version=" + settings["TELM_VERSION"],
+                    "-D", "UpgradeCode=" + settings["TELM_UPGRADE_CODE"],
+                    "-D", "ProductCode=" + settings["TELM_PRODUCT_CODE"],
+                    "-D", "Exe=TelmMedTool.exe", "-D", "Guide=user-guide.zh-CN.html",
+                    "-D", "Notices=THIRD-PARTY-NOTICES.txt", "-D", "Icon=TelmMedTool.ico",
+                    os.path.join(SOURCE_DIR, "cmake", "TelmMedTool.wxs")],
+                   cwd=THIS.ship, check=True, capture_output=True, timeout=120)
+    product = {r["Property"]: r["Value"] for r in table(again, "Property")}
+    assert product["ProductCode"] == THIS.product_code()
+    assert summary(again, "Revision number (UUID)") != summary(THIS.msi,
+                                                               "Revision number (UUID)")
 
 
 # --- Install, upgrade, refuse a downgrade, remove. ---
