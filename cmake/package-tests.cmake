@@ -45,7 +45,7 @@ endfunction()
 add_test(NAME package_other_version
          COMMAND /usr/bin/python3 ${DEPLOY_DIR}/make_other_version.py)
 set_tests_properties(package_other_version PROPERTIES ENVIRONMENT "${TELM_PACKAGE_TEST_ENV}"
-                     FIXTURES_REQUIRED "guide_shots;package" FIXTURES_SETUP other_version
+                     FIXTURES_REQUIRED guide_shots FIXTURES_SETUP other_version
                      TIMEOUT 900 RUN_SERIAL TRUE)
 
 telm_package_test(package_version test_version.py)

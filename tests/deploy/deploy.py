@@ -166,12 +166,14 @@ class Prefix:
         root = hive + r"\Software\Microsoft\Windows\CurrentVersion\Uninstall"
         done = self.run("reg", "query", root)
         entries = {}
+        # reg prints each subkey on a line of its own, with the hive's long name.
         for line in done.stdout.decode("utf-8", "replace").splitlines():
-            key = line.strip()
-            if key.upper().startswith(root.upper() + "\\"):
-                values = self.registry_values(key) or {}
-                if values.get("DisplayName") == display_name:
-                    entries[key[len(root) + 1:]] = values
+            head, _, subkey = line.strip().rpartition("\\")
+            if not head.upper().endswith("\\UNINSTALL") or not subkey:
+                continue
+            values = self.registry_values(root + "\\" + subkey) or {}
+            if values.get("DisplayName") == display_name:
+                entries[subkey] = values
         return entries
 
     def self_test(self, exe_windows_path):
