@@ -21,6 +21,12 @@ set_tests_properties(e2e_test_package PROPERTIES FIXTURES_REQUIRED package)
 # signing tests use its packages.
 set(TELM_OTHER_VERSION 2.3.4)
 set(TELM_OTHER_DIR ${CMAKE_BINARY_DIR}/other-version)
+# The toolchain file as the extra builds take it, whatever form it was given in.
+if(IS_ABSOLUTE "${CMAKE_TOOLCHAIN_FILE}" OR NOT CMAKE_TOOLCHAIN_FILE)
+    set(telm_toolchain "${CMAKE_TOOLCHAIN_FILE}")
+else()
+    set(telm_toolchain ${CMAKE_SOURCE_DIR}/${CMAKE_TOOLCHAIN_FILE})
+endif()
 set(TELM_PACKAGE_TEST_ENV
     "TELM_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
     "TELM_BUILD_DIR=${CMAKE_BINARY_DIR}"
@@ -29,7 +35,7 @@ set(TELM_PACKAGE_TEST_ENV
     "TELM_UPGRADE_CODE=${TELM_UPGRADE_CODE}"
     "TELM_OTHER_VERSION=${TELM_OTHER_VERSION}"
     "TELM_OTHER_DIR=${TELM_OTHER_DIR}"
-    "TELM_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}"
+    "TELM_TOOLCHAIN_FILE=${telm_toolchain}"
     "TELM_BUILD_TYPE=${CMAKE_BUILD_TYPE}")
 
 set(DEPLOY_DIR ${CMAKE_SOURCE_DIR}/tests/deploy)

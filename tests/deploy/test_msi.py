@@ -44,8 +44,11 @@ def test_upgrade_table_replaces_older_and_detects_newer():
                    r["ActionProperty"]) for r in rows) == sorted([
         (code, "", THIS.version, "1", "WIX_UPGRADE_DETECTED"),
         (code, THIS.version, "", "2", "WIX_DOWNGRADE_DETECTED")])
+    # The refusal's message (Wine's msiexec neither shows nor logs it).
     conditions = table(THIS.msi, "LaunchCondition")
     assert [r["Condition"] for r in conditions] == ["NOT WIX_DOWNGRADE_DETECTED"]
+    assert conditions[0]["Description"].startswith(
+        "A newer version of TelmMedTool is already installed.")
     sequence = {r["Action"]: int(r["Sequence"]) for r in table(THIS.msi, "InstallExecuteSequence")}
     assert sequence["FindRelatedProducts"] < sequence["LaunchConditions"]
     assert sequence["InstallValidate"] < sequence["RemoveExistingProducts"] < sequence[
@@ -120,8 +123,15 @@ def program_dir(wine):
 
 
 def shortcut(wine):
-    return wine.host("ProgramData", "Microsoft", "Windows", "Start Menu", "Programs",
-                     "TelmMedTool.lnk")
+    """The Start-menu shortcut. The MSI puts it in ProgramMenuFolder, which
+    Windows resolves to the all-users Start menu for a per-machine install;
+    Wine resolves it to the installing user's, whatever ALLUSERS says."""
+    programs = ("Microsoft", "Windows", "Start Menu", "Programs", "TelmMedTool.lnk")
+    for path in (wine.host("ProgramData", *programs),
+                 wine.host("users", wine.user(), "AppData", "Roaming", *programs)):
+        if os.path.exists(path):
+            return path
+    return None
 
 
 def msiexec(wine, action, msi, log):
@@ -140,7 +150,7 @@ def test_silent_install(wine):
     assert read(installed) == read(THIS.exe)
     assert read(os.path.join(program_dir(wine), "THIRD-PARTY-NOTICES.txt")) == read(
         os.path.join(SOURCE_DIR, "THIRD-PARTY-NOTICES.txt"))
-    assert os.path.isfile(shortcut(wine))
+    assert shortcut(wine) is not None
     found = entries(wine)
     assert list(found) == [THIS.product_code()]
     values = found[THIS.product_code()]
@@ -172,9 +182,6 @@ def test_older_version_is_refused(wine):
     installed = read(os.path.join(program_dir(wine), "TelmMedTool.exe"))
     assert file_version(installed)[0] == four_part(OTHER.version)
     assert list(entries(wine)) == [OTHER.product_code()]
-    log = read(os.path.join(wine.dir, "downgrade.log"))
-    message = "A newer version of TelmMedTool is already installed"
-    assert message.encode() in log or message.encode("utf-16-le") in log
 
 
 def test_silent_removal_keeps_records(wine):
@@ -185,7 +192,7 @@ def test_silent_removal_keeps_records(wine):
         f.write(RECORD)
     assert msiexec(wine, "/x", OTHER.msi, "remove.log") == 0
     assert not os.path.exists(program_dir(wine))
-    assert not os.path.exists(shortcut(wine))
+    assert shortcut(wine) is None
     assert entries(wine) == {}
     assert os.listdir(records) == ["T021.csv"]
     assert read(record) == RECORD
