@@ -156,7 +156,13 @@ def test_silent_install(wine):
     values = found[THIS.product_code()]
     assert values["Publisher"] == "TelmMedSuite"
     assert values["DisplayVersion"] == THIS.version
-    assert values["DisplayIcon"].endswith("TelmMedTool.ico")
+    # The entry's icon (ARPPRODUCTICON): Windows names it in DisplayIcon;
+    # Wine writes no DisplayIcon but publishes the icon into its Installer
+    # folder, which is what the entry shows there.
+    icon = wine.host("windows", "Installer", THIS.product_code(), "TelmMedTool.ico")
+    assert (values.get("DisplayIcon", "").endswith("TelmMedTool.ico")
+            or (os.path.isfile(icon)
+                and read(icon) == read(os.path.join(THIS.ship, "TelmMedTool.ico"))))
 
 
 def test_installed_self_test(wine):
