@@ -13,7 +13,7 @@ PACKAGES := cmake make g++ googletest libgtest-dev python3 python3-pytest python
 	g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine64 \
 	xvfb xdotool xclip x11-utils imagemagick fonts-wqy-microhei fonts-dejavu-core nsis \
 	clang libclang-rt-14-dev clang-tidy cppcheck valgrind \
-	python3-pytest libreoffice-calc-nogui
+	python3-pytest libreoffice-calc-nogui wixl msitools osslsigncode openssl
 
 .PHONY: all deps build build-win build-native build-asan test run clean bench bench-check \
 	fuzz fuzz-smoke build-fuzz memcheck lint mutate
@@ -108,16 +108,20 @@ run: build-win
 		cat $(BUILD)/run/selftest.txt; echo "exit code $$status"; exit $$status; \
 	fi
 
-# The portable ZIP and the per-user installer, copied to $(DIST). The user
-# guide in them shows screenshots that an end-to-end test takes of this build,
-# so ctest runs that test (in its Wine session) before CPack; `make test` makes
-# and tests the packages the same way.
+# The portable ZIP, the per-user installer, the per-machine MSI and the
+# symbols archive with SHA256SUMS, copied to $(DIST); signed when
+# TELM_SIGN_PFX names a certificate (see README). The user guide in them shows
+# screenshots that an end-to-end test takes of this build, so ctest runs that
+# test (in its Wine session) before packing; `make test` makes and tests the
+# packages the same way.
 DIST ?= dist
 .PHONY: package
 package: build-win
 	cd $(WIN) && ctest -R '^package_build$$' --output-on-failure
 	mkdir -p $(DIST)
-	cp $(WIN)/packages/*.zip $(WIN)/packages/*-setup.exe $(DIST)/
+	rm -f $(DIST)/TelmMedTool-* $(DIST)/SHA256SUMS
+	cp $(WIN)/packages/TelmMedTool-* $(WIN)/packages/SHA256SUMS $(DIST)/
+	cd $(DIST) && sha256sum -c SHA256SUMS
 	@ls -l $(DIST)
 
 # Benchmarks, not part of `test`: the engine natively in Release against the

@@ -12,3 +12,53 @@ set_tests_properties(package_build PROPERTIES FIXTURES_REQUIRED guide_shots
                      FIXTURES_SETUP package TIMEOUT 600)
 
 set_tests_properties(e2e_test_package PROPERTIES FIXTURES_REQUIRED package)
+
+# --- Deployment: the MSI, signing, the stripped and reproducible exe. ---
+# The tests read the version and the product identity from here, never
+# typing them again. A second tree configured with another version builds
+# the exe alone and packs it (signed with a throw-away certificate, reusing
+# this tree's screenshots): the version test, the MSI upgrade and the
+# signing tests use its packages.
+set(TELM_OTHER_VERSION 2.3.4)
+set(TELM_OTHER_DIR ${CMAKE_BINARY_DIR}/other-version)
+# The toolchain file as the extra builds take it, whatever form it was given in.
+if(IS_ABSOLUTE "${CMAKE_TOOLCHAIN_FILE}" OR NOT CMAKE_TOOLCHAIN_FILE)
+    set(telm_toolchain "${CMAKE_TOOLCHAIN_FILE}")
+else()
+    set(telm_toolchain ${CMAKE_SOURCE_DIR}/${CMAKE_TOOLCHAIN_FILE})
+endif()
+set(TELM_PACKAGE_TEST_ENV
+    "TELM_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+    "TELM_BUILD_DIR=${CMAKE_BINARY_DIR}"
+    "TELM_EXE=$<TARGET_FILE:TelmMedTool>"
+    "TELM_VERSION=${PROJECT_VERSION}"
+    "TELM_UPGRADE_CODE=${TELM_UPGRADE_CODE}"
+    "TELM_OTHER_VERSION=${TELM_OTHER_VERSION}"
+    "TELM_OTHER_DIR=${TELM_OTHER_DIR}"
+    "TELM_TOOLCHAIN_FILE=${telm_toolchain}"
+    "TELM_BUILD_TYPE=${CMAKE_BUILD_TYPE}")
+
+set(DEPLOY_DIR ${CMAKE_SOURCE_DIR}/tests/deploy)
+
+# telm_package_test(NAME SCRIPT): a pytest file of tests/deploy/.
+function(telm_package_test name script)
+    add_test(NAME ${name} COMMAND /usr/bin/python3 -m pytest -p no:cacheprovider -q -rfE
+                                  ${DEPLOY_DIR}/${script})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${TELM_PACKAGE_TEST_ENV}"
+                         TIMEOUT 900 RUN_SERIAL TRUE)
+endfunction()
+
+add_test(NAME package_other_version
+         COMMAND /usr/bin/python3 ${DEPLOY_DIR}/make_other_version.py)
+set_tests_properties(package_other_version PROPERTIES ENVIRONMENT "${TELM_PACKAGE_TEST_ENV}"
+                     FIXTURES_REQUIRED guide_shots FIXTURES_SETUP other_version
+                     TIMEOUT 900 RUN_SERIAL TRUE)
+
+telm_package_test(package_version test_version.py)
+telm_package_test(package_msi test_msi.py)
+telm_package_test(package_signing test_signing.py)
+telm_package_test(package_nsis_running test_nsis_running.py)
+set_tests_properties(package_version package_msi package_signing package_nsis_running
+                     PROPERTIES FIXTURES_REQUIRED "package;other_version")
+telm_package_test(exe_reproducible test_reproducible.py)
+set_tests_properties(exe_reproducible PROPERTIES FIXTURES_REQUIRED package)

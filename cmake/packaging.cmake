@@ -1,45 +1,64 @@
-# The packages a hospital's IT deploys, made by CPack from the installed tree:
-# a portable ZIP folder and a per-user NSIS installer (the project's own
-# template, cmake/NSIS.template.in), each holding the exe and the user guide
-# rendered to HTML. Names inside the packages stay ASCII: the ZIP and NSIS
-# tools mangle others.
+# The packages a hospital's IT deploys: a portable ZIP folder and a per-user
+# NSIS installer (the project's own template, cmake/NSIS.template.in), made by
+# CPack, and a per-machine MSI made by wixl (cmake/TelmMedTool.wxs); each
+# holds the stripped exe, the user guide rendered to HTML and the third-party
+# notices, all staged in ship/ (and signed there when a certificate is given,
+# see cmake/sign-file.sh). Names inside the packages stay ASCII: the ZIP and
+# NSIS tools mangle others.
 #
 # The guide shows screenshots that the end-to-end tests take of the current
 # program, so the packages are made after them: cmake/make-package.cmake
 # renders the guide and runs CPack (see the package_build test and
 # `make package`).
 
-# The four-part version that the installed-programs list shows, read from
-# the one place the program's version is written.
-file(STRINGS ${CMAKE_SOURCE_DIR}/resources/version.h telm_version_line
-     REGEX "#define TELM_VERSION_TEXT ")
-string(REGEX MATCH "[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+" TELM_FILE_VERSION "${telm_version_line}")
-if(NOT TELM_FILE_VERSION)
-    message(FATAL_ERROR "resources/version.h has no TELM_VERSION_TEXT")
-endif()
-
 set(TELM_GUIDE_DIR ${CMAKE_BINARY_DIR}/guide)
 set(TELM_GUIDE_HTML ${TELM_GUIDE_DIR}/user-guide.zh-CN.html)
 set(TELM_PACKAGE_DIR ${CMAKE_BINARY_DIR}/packages)
+set(TELM_SHIP_DIR ${CMAKE_BINARY_DIR}/ship)
+set(TELM_PACKAGE_NAME TelmMedTool-${PROJECT_VERSION}-win64)
+
+# The MSI's product identity. The UpgradeCode never changes; the ProductCode
+# is derived from it and the version, so that two builds of one version are
+# one product and a new version is a new product that upgrades the old one.
+set(TELM_UPGRADE_CODE C64113A8-3511-4618-86A0-E4C2CC795455)
+string(UUID TELM_PRODUCT_CODE NAMESPACE ${TELM_UPGRADE_CODE} NAME "TelmMedTool ${PROJECT_VERSION}"
+       TYPE SHA1 UPPER)
+
+# What cmake/make-package.cmake needs of this configuration.
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/package-settings.cmake CONTENT [[
+set(TELM_SOURCE_DIR "@CMAKE_SOURCE_DIR@")
+set(TELM_VERSION "@PROJECT_VERSION@")
+set(TELM_PACKAGE_NAME "@TELM_PACKAGE_NAME@")
+set(TELM_PACKAGE_DIR "@TELM_PACKAGE_DIR@")
+set(TELM_SHIP_DIR "@TELM_SHIP_DIR@")
+set(TELM_GUIDE_HTML "@TELM_GUIDE_HTML@")
+set(TELM_STRIPPED_EXE "@CMAKE_BINARY_DIR@/stripped/TelmMedTool.exe")
+set(TELM_DEBUG_FILE "@CMAKE_BINARY_DIR@/TelmMedTool.debug")
+set(TELM_ICON "@CMAKE_BINARY_DIR@/resources/app.ico")
+set(TELM_UPGRADE_CODE "@TELM_UPGRADE_CODE@")
+set(TELM_PRODUCT_CODE "@TELM_PRODUCT_CODE@")
+]] @ONLY)
 
 # CPack installs what is already built rather than building everything
 # (the tests included) again: the package step runs after the build.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
-install(TARGETS TelmMedTool RUNTIME DESTINATION .)
-install(FILES ${TELM_GUIDE_HTML} DESTINATION .)
+install(PROGRAMS ${TELM_SHIP_DIR}/TelmMedTool.exe DESTINATION .)
+install(FILES ${TELM_SHIP_DIR}/user-guide.zh-CN.html ${TELM_SHIP_DIR}/THIRD-PARTY-NOTICES.txt
+        DESTINATION .)
 
 set(CPACK_GENERATOR ZIP NSIS)
 set(CPACK_PACKAGE_NAME TelmMedTool)
 set(CPACK_PACKAGE_VENDOR TelmMedSuite)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Varnel pediatric dehydration fluid plan")
-set(CPACK_PACKAGE_FILE_NAME TelmMedTool-${PROJECT_VERSION}-win64)
+set(CPACK_PACKAGE_FILE_NAME ${TELM_PACKAGE_NAME})
 set(CPACK_PACKAGE_INSTALL_DIRECTORY TelmMedTool)
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY TelmMedTool)
 set(CPACK_PACKAGE_DIRECTORY ${TELM_PACKAGE_DIR})
 # The ZIP unpacks to one folder named like the package.
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
-set(CPACK_TELM_FILE_VERSION ${TELM_FILE_VERSION})
+set(CPACK_TELM_FILE_VERSION ${TELM_FILE_VERSION})  # from cmake/version.cmake
+set(CPACK_TELM_SIGN_SCRIPT ${CMAKE_SOURCE_DIR}/cmake/sign-file.sh)
 
 set(CPACK_MODULE_PATH ${CMAKE_SOURCE_DIR}/cmake)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/cpack-generators.cmake)

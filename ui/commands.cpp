@@ -2,6 +2,7 @@
 
 #include "engine/entry.h"
 #include "engine/text.h"
+#include "resources/version.h"
 #include "ui/window_texts.h"
 
 namespace {
@@ -145,7 +146,7 @@ void onAbout(const MainWindowState& state) {
                   L"本工具为临床辅助计算/记录工具，结果不能替代医师诊疗判断，\r\n"
                   L"具体用药与处置请结合患者实际情况及本院规范执行。\r\n"
                   L"\r\n"
-                  L"版本 V1.0    官网：%ls",
+                  L"版本 V" TELM_VERSION_SHORT_TEXT L"    官网：%ls",
                   tool.name, tool.category, tool.reference, MAKER_WEB_ADDRESS);
     MessageBoxW(state.mainWindow, text, L"关于本工具", MB_OK | MB_ICONINFORMATION);
 }

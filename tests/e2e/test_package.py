@@ -16,12 +16,18 @@ from types import SimpleNamespace
 import pytest
 
 from window_driver import wait_for
-from winetest import BUILD_DIR, EXE, SELF_TEST_REPORT as REPORT, scratch_dir, windows_path
+from winetest import BUILD_DIR, SELF_TEST_REPORT as REPORT, scratch_dir, windows_path
 
 SESSION = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "wine", "session.sh")
 PACKAGES = os.path.join(BUILD_DIR, "packages")
-SETUP = os.path.join(PACKAGES, "TelmMedTool-1.0.0-win64-setup.exe")
-ZIP = os.path.join(PACKAGES, "TelmMedTool-1.0.0-win64.zip")
+# The version as CMake configured it (TELM_VERSION, the one place it is written).
+VERSION = os.environ["TELM_VERSION"]
+NAME = f"TelmMedTool-{VERSION}-win64"
+SETUP = os.path.join(PACKAGES, NAME + "-setup.exe")
+ZIP = os.path.join(PACKAGES, NAME + ".zip")
+# The exe that the packages hold: stripped, and signed when a certificate is given.
+SHIPPED_EXE = os.path.join(BUILD_DIR, "ship", "TelmMedTool.exe")
+NOTICES = "THIRD-PARTY-NOTICES.txt"
 GUIDE = "user-guide.zh-CN.html"
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\TelmMedTool"
 
@@ -183,8 +189,8 @@ def test_setup_is_64_bit_and_asks_no_elevation():
 
 def test_install_files(installed):
     assert sorted(os.listdir(installed.programs)) == \
-        sorted(["TelmMedTool.exe", GUIDE, "Uninstall.exe"])
-    assert read(os.path.join(installed.programs, "TelmMedTool.exe")) == read(EXE)
+        sorted(["TelmMedTool.exe", GUIDE, NOTICES, "Uninstall.exe"])
+    assert read(os.path.join(installed.programs, "TelmMedTool.exe")) == read(SHIPPED_EXE)
 
 
 def test_installed_guide(installed):
@@ -202,7 +208,7 @@ def test_installed_programs_entry(installed):
     values = registry_values(UNINSTALL_KEY) or {}
     folder = installed.folder
     expected = {"DisplayName": "TelmMedTool",
-                "DisplayVersion": "1.0.0.0",
+                "DisplayVersion": VERSION + ".0",
                 "Publisher": "TelmMedSuite",
                 "DisplayIcon": installed.installed_exe + ",0",
                 "InstallLocation": folder,
@@ -252,18 +258,17 @@ def unpacked(package_prefix):
     with zipfile.ZipFile(ZIP) as archive:
         names = sorted(n for n in archive.namelist() if not n.endswith("/"))
         archive.extractall(folder)
-    return names, os.path.join(folder, "TelmMedTool-1.0.0-win64")
+    return names, os.path.join(folder, NAME)
 
 
 def test_zip_contents(unpacked):
     names, _ = unpacked
-    assert names == ["TelmMedTool-1.0.0-win64/TelmMedTool.exe",
-                     "TelmMedTool-1.0.0-win64/" + GUIDE]
+    assert names == sorted([NAME + "/TelmMedTool.exe", NAME + "/" + GUIDE, NAME + "/" + NOTICES])
 
 
 def test_zip_exe_runs(unpacked):
     exe = os.path.join(unpacked[1], "TelmMedTool.exe")
-    assert read(exe) == read(EXE)
+    assert read(exe) == read(SHIPPED_EXE)
     self_test("unpacked", windows_path(exe))
 
 

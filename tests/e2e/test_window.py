@@ -30,7 +30,9 @@ ABOUT_TEXT = ("Varnel\r\n\r\n分类：儿科\r\n"
               "参考依据：儿童脱水补液：1% 脱水≈10ml/kg，前 8 小时补半量，后 16 小时补余量\r\n\r\n"
               "本工具为临床辅助计算/记录工具，结果不能替代医师诊疗判断，\r\n"
               "具体用药与处置请结合患者实际情况及本院规范执行。\r\n\r\n"
-              "版本 V1.0    官网：www.telmmedsuite.example")
+              # "V<major>.<minor>" of the version CMake configured.
+              "版本 V" + ".".join(os.environ["TELM_VERSION"].split(".")[:2]) +
+              "    官网：www.telmmedsuite.example")
 HINT = "先扩容后补累积；监测尿量、心率、毛细血管充盈时间。"
 REFERENCE = "参考依据：儿童脱水补液：1% 脱水≈10ml/kg，前 8 小时补半量，后 16 小时补余量"
 

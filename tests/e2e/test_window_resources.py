@@ -1,5 +1,6 @@
 """The exe's resources: the icon group drawn by resources/make_icon.py (seven
-sizes, each image inside the exe), the version resource 1.0.0.0 and the
+sizes, each image inside the exe), the version resource (the version that
+CMake configured, TELM_VERSION) and the
 manifest that makes the exe an ordinary per-user program; and the window
 class showing that icon."""
 
@@ -69,12 +70,14 @@ def test_icon_images_in_the_exe(icon, exe):
 
 
 def test_version_resource(exe):
-    fixed_file_info = struct.pack("<IIIIII", 0xFEEF04BD, 0x00010000, 0x00010000, 0, 0x00010000,
-                                  0)
-    assert fixed_file_info in exe  # file and product version 1.0.0.0
+    # The version as CMake configured it, never retyped here.
+    major, minor, patch = (int(part) for part in os.environ["TELM_VERSION"].split("."))
+    version = (major << 16 | minor, patch << 16)
+    fixed_file_info = struct.pack("<IIIIII", 0xFEEF04BD, 0x00010000, *version, *version)
+    assert fixed_file_info in exe  # file and product version
     for name in ("FileVersion", "ProductVersion"):
         assert name.encode("utf-16-le") in exe
-    assert "1.0.0.0".encode("utf-16-le") in exe
+    assert f"{major}.{minor}.{patch}.0".encode("utf-16-le") in exe
 
 
 def test_manifest(exe):

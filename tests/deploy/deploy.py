@@ -1,0 +1,190 @@
+"""Shared facts and helpers of the deployment tests (tests/deploy/): where the
+packages of this build and of the second, other-version build are, the
+version as CMake configured it, the PE version resource, and a private Wine
+prefix in which a test installs packages without touching any other test's
+state. Everything comes from the environment that cmake/package-tests.cmake
+sets; nothing here types a version."""
+
+import os
+import re
+import struct
+import subprocess
+import time
+import uuid
+
+SOURCE_DIR = os.environ["TELM_SOURCE_DIR"]
+BUILD_DIR = os.environ["TELM_BUILD_DIR"]
+EXE = os.environ["TELM_EXE"]
+VERSION = os.environ["TELM_VERSION"]
+OTHER_VERSION = os.environ["TELM_OTHER_VERSION"]
+OTHER_DIR = os.environ["TELM_OTHER_DIR"]
+UPGRADE_CODE = os.environ["TELM_UPGRADE_CODE"]
+SESSION = os.path.join(SOURCE_DIR, "tests", "wine", "session.sh")
+WINE = "/usr/lib/wine/wine64"
+
+# The self-test report of the built-in tool with its defaults, typed out.
+SELF_TEST_REPORT = (
+    "TOOL|21|Varnel|儿科\r\n"
+    "LEVEL|1\r\n"
+    "OUT|累积损失|750|ml\r\n"
+    "OUT|前 8 小时|375|ml\r\n"
+    "OUT|前 8 小时速度|46.9|ml/h\r\n"
+    "OUT|每日维持量|1250|ml\r\n"
+    "VERDICT|轻度脱水，可口服补液盐观察\r\n"
+    "DETAIL|累积损失：750 ml 前 8 小时：375 ml 前 8 小时速度：46.9 ml/h 每日维持量：1250 ml \r\n"
+    "ERRORS|0\r\n"
+).encode("utf-8")
+
+# A record file as the Save command leaves it after one save.
+RECORD = ("\ufeff时间,工具,体重,脱水程度,结果\r\n"
+          "2025-03-01 09:41:07,Varnel,体重=15,脱水程度=5,累积损失：750 ml\r\n"
+          "前 8 小时：375 ml\r\n前 8 小时速度：46.9 ml/h\r\n每日维持量：1250 ml\r\n\r\n"
+          ).encode("utf-8")
+
+
+def package_name(version):
+    return f"TelmMedTool-{version}-win64"
+
+
+class Packages:
+    """The artefacts that cmake/make-package.cmake leaves in a build tree."""
+
+    def __init__(self, build_dir, version):
+        self.version = version
+        self.dir = os.path.join(build_dir, "packages")
+        self.ship = os.path.join(build_dir, "ship")
+        name = package_name(version)
+        self.zip = os.path.join(self.dir, name + ".zip")
+        self.setup = os.path.join(self.dir, name + "-setup.exe")
+        self.msi = os.path.join(self.dir, name + ".msi")
+        self.symbols = os.path.join(self.dir, name + "-symbols.zip")
+        self.sums = os.path.join(self.dir, "SHA256SUMS")
+        self.exe = os.path.join(self.ship, "TelmMedTool.exe")
+
+    def product_code(self):
+        """The ProductCode that CMake derives: a name-based (SHA-1) UUID."""
+        return "{" + str(uuid.uuid5(uuid.UUID(UPGRADE_CODE),
+                                    f"TelmMedTool {self.version}")).upper() + "}"
+
+
+THIS = Packages(BUILD_DIR, VERSION)
+OTHER = Packages(OTHER_DIR, OTHER_VERSION)
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def file_version(data):
+    """(file version, product version) of a PE file's VS_FIXEDFILEINFO, each
+    as a four-part text, or None when it has none."""
+    at = data.find(struct.pack("<I", 0xFEEF04BD))
+    if at < 0:
+        return None
+    ms, ls, pms, pls = struct.unpack_from("<IIII", data, at + 8)
+
+    def text(high, low):
+        return f"{high >> 16}.{high & 0xFFFF}.{low >> 16}.{low & 0xFFFF}"
+    return text(ms, ls), text(pms, pls)
+
+
+def four_part(version):
+    return version + ".0"
+
+
+def windows_path(unix_path):
+    return "Z:" + os.path.abspath(unix_path).replace("/", "\\")
+
+
+def wait_until(condition, timeout=60):
+    end = time.monotonic() + timeout
+    while not condition() and time.monotonic() < end:
+        time.sleep(0.2)
+    return condition()
+
+
+class Prefix:
+    """A private Wine session (prefix, optional Xvfb display, persistent
+    server) under the build tree; stop() ends exactly what start() began."""
+
+    def __init__(self, name, display=False):
+        self.dir = os.path.join(BUILD_DIR, name)
+        self.display = display
+        self.path = os.path.join(self.dir, "prefix")
+        self.env = {**os.environ, "WINEPREFIX": self.path, "WINEDEBUG": "-all",
+                    # No Mono or Gecko prompts, no menu entries on the host.
+                    "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d"}
+        self.env.pop("DISPLAY", None)
+
+    def start(self):
+        subprocess.run(["rm", "-rf", self.dir], check=True)
+        args = [SESSION, "start", self.dir] + ([] if self.display else ["--no-display"])
+        subprocess.run(args, check=True, timeout=600, stdin=subprocess.DEVNULL)
+        if self.display:
+            with open(os.path.join(self.dir, "display")) as f:
+                self.env["DISPLAY"] = f.read().strip()
+        return self
+
+    def stop(self):
+        subprocess.run([SESSION, "stop", self.dir], timeout=120)
+
+    def run(self, *args, timeout=300):
+        return subprocess.run([WINE, *args], env=self.env, timeout=timeout,
+                              stdin=subprocess.DEVNULL, capture_output=True)
+
+    def start_program(self, *args):
+        return subprocess.Popen([WINE, *args], env=self.env, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def user(self):
+        users = os.path.join(self.path, "drive_c", "users")
+        return [u for u in os.listdir(users) if u != "Public"][0]
+
+    def host(self, *parts):
+        """A path under drive_c on the host."""
+        return os.path.join(self.path, "drive_c", *parts)
+
+    def records_dir(self):
+        return self.host("users", self.user(), "AppData", "Local", "TelmMedSuite", "records")
+
+    def registry_values(self, key):
+        """The values of a registry key as {name: text}, or None when it is missing."""
+        done = self.run("reg", "query", key)
+        if done.returncode != 0:
+            return None
+        values = {}
+        for line in done.stdout.decode("utf-8", "replace").splitlines():
+            match = re.match(r"^\s+(\S+)\s+(REG_\w+)\s*(.*)$", line)
+            if match:
+                values[match.group(1)] = match.group(3).strip()
+        return values
+
+    def uninstall_entries(self, hive, display_name):
+        """The installed-programs entries of hive (HKLM or HKCU) whose
+        DisplayName is display_name, as {key: values}."""
+        root = hive + r"\Software\Microsoft\Windows\CurrentVersion\Uninstall"
+        done = self.run("reg", "query", root)
+        entries = {}
+        # reg prints each subkey on a line of its own, with the hive's long name.
+        for line in done.stdout.decode("utf-8", "replace").splitlines():
+            head, _, subkey = line.strip().rpartition("\\")
+            if not head.upper().endswith("\\UNINSTALL") or not subkey:
+                continue
+            values = self.registry_values(root + "\\" + subkey) or {}
+            if values.get("DisplayName") == display_name:
+                entries[subkey] = values
+        return entries
+
+    def self_test(self, exe_windows_path):
+        """Runs the installed exe's self-test with its report in the user's
+        %TEMP% (the program folder is not writable for users); returns
+        (exit code, report bytes or None)."""
+        temp = self.host("users", self.user(), "Temp")
+        os.makedirs(temp, exist_ok=True)
+        report = os.path.join(temp, "telm-selftest.txt")
+        if os.path.exists(report):
+            os.remove(report)
+        windows_report = f"C:\\users\\{self.user()}\\Temp\\telm-selftest.txt"
+        done = self.run(exe_windows_path, "--selftest", windows_report)
+        return done.returncode, (read(report) if os.path.exists(report) else None)

@@ -1,0 +1,62 @@
+"""Authenticode signing: the other version's packages were built with a
+throw-away CA and code-signing certificate (make_other_version.py). The exe,
+the setup exe and the MSI verify against that CA, the uninstaller that the
+setup exe writes is signed too (test_nsis_running.py checks it once
+installed), a copy of the signed exe with one byte changed fails, and this
+tree's packages, made without a certificate, carry no signature."""
+
+import os
+import shutil
+import subprocess
+import sys
+import zipfile
+
+import pytest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from deploy import OTHER, OTHER_DIR, THIS, package_name, read  # noqa: E402
+
+CA = os.path.join(OTHER_DIR, "signing", "ca.pem")
+SCRATCH = os.path.join(OTHER_DIR, "signing-test")
+
+
+def verify(path):
+    return subprocess.run(["osslsigncode", "verify", "-CAfile", CA, "-in", path],
+                          capture_output=True, timeout=120)
+
+
+@pytest.fixture(scope="module")
+def scratch():
+    shutil.rmtree(SCRATCH, ignore_errors=True)
+    os.makedirs(SCRATCH)
+    return SCRATCH
+
+
+@pytest.mark.parametrize("what", ["exe", "setup", "msi"])
+def test_signed_artefact_verifies(what):
+    done = verify(getattr(OTHER, what))
+    assert done.returncode == 0, done.stdout.decode() + done.stderr.decode()
+
+
+def test_packed_exe_is_the_signed_one():
+    name = package_name(OTHER.version)
+    with zipfile.ZipFile(OTHER.zip) as archive:
+        assert archive.read(f"{name}/TelmMedTool.exe") == read(OTHER.exe)
+
+
+def test_one_byte_changed_fails(scratch):
+    data = bytearray(read(OTHER.exe))
+    # A byte of the code, well inside the signed part of the file.
+    data[0x1000 + 100] ^= 0xFF
+    changed = os.path.join(scratch, "changed.exe")
+    with open(changed, "wb") as f:
+        f.write(data)
+    assert verify(changed).returncode != 0
+
+
+@pytest.mark.parametrize("what", ["exe", "setup", "msi"])
+def test_unsigned_without_certificate(what):
+    done = subprocess.run(["osslsigncode", "verify", "-in", getattr(THIS, what)],
+                          capture_output=True, timeout=120)
+    assert done.returncode != 0
