@@ -6,7 +6,7 @@
 
 #include <windows.h>
 
-// A box in client coordinates: {x, y, x + width, y + height}.
+// A box in client coordinates: its left and top edge, its width and height.
 struct Box {
     int x;
     int y;

@@ -9,6 +9,7 @@ import os
 import re
 import struct
 import subprocess
+import sys
 import time
 import uuid
 
@@ -22,24 +23,10 @@ UPGRADE_CODE = os.environ["TELM_UPGRADE_CODE"]
 SESSION = os.path.join(SOURCE_DIR, "tests", "wine", "session.sh")
 WINE = "/usr/lib/wine/wine64"
 
-# The self-test report of the built-in tool with its defaults, typed out.
-SELF_TEST_REPORT = (
-    "TOOL|21|Varnel|儿科\r\n"
-    "LEVEL|1\r\n"
-    "OUT|累积损失|750|ml\r\n"
-    "OUT|前 8 小时|375|ml\r\n"
-    "OUT|前 8 小时速度|46.9|ml/h\r\n"
-    "OUT|每日维持量|1250|ml\r\n"
-    "VERDICT|轻度脱水，可口服补液盐观察\r\n"
-    "DETAIL|累积损失：750 ml 前 8 小时：375 ml 前 8 小时速度：46.9 ml/h 每日维持量：1250 ml \r\n"
-    "ERRORS|0\r\n"
-).encode("utf-8")
 
-# A record file as the Save command leaves it after one save.
-RECORD = ("\ufeff时间,工具,体重,脱水程度,结果\r\n"
-          "2025-03-01 09:41:07,Varnel,体重=15,脱水程度=5,累积损失：750 ml\r\n"
-          "前 8 小时：375 ml\r\n前 8 小时速度：46.9 ml/h\r\n每日维持量：1250 ml\r\n\r\n"
-          ).encode("utf-8")
+# The expected texts are typed once, beside the end-to-end tests.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from expected_texts import RECORD, SELF_TEST_REPORT  # noqa: E402,F401
 
 
 def package_name(version):

@@ -16,6 +16,7 @@ from types import SimpleNamespace
 import pytest
 
 from window_driver import wait_for
+from expected_texts import RECORD
 from winetest import BUILD_DIR, SELF_TEST_REPORT as REPORT, scratch_dir, windows_path
 
 SESSION = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "wine", "session.sh")
@@ -31,11 +32,6 @@ NOTICES = "THIRD-PARTY-NOTICES.txt"
 GUIDE = "user-guide.zh-CN.html"
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\TelmMedTool"
 
-# A record file as the Save command leaves it after one save.
-RECORD = ("\ufeff时间,工具,体重,脱水程度,结果\r\n"
-          "2025-03-01 09:41:07,Varnel,体重=15,脱水程度=5,\"累积损失：750 ml\r\n"
-          "前 8 小时：375 ml\r\n前 8 小时速度：46.9 ml/h\r\n每日维持量：1250 ml\r\n\"\r\n"
-          ).encode("utf-8")
 
 session = os.path.join(BUILD_DIR, "package-wine")
 prefix = os.path.join(session, "prefix")

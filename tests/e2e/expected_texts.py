@@ -1,0 +1,23 @@
+"""Texts the program must produce, typed out once for every test that checks
+them (end-to-end and deployment tests alike)."""
+
+# The self-test report of the built-in tool with its defaults: nine CR LF
+# lines of UTF-8 without a byte-order mark.
+SELF_TEST_REPORT = (
+    "TOOL|21|Varnel|儿科\r\n"
+    "LEVEL|1\r\n"
+    "OUT|累积损失|750|ml\r\n"
+    "OUT|前 8 小时|375|ml\r\n"
+    "OUT|前 8 小时速度|46.9|ml/h\r\n"
+    "OUT|每日维持量|1250|ml\r\n"
+    "VERDICT|轻度脱水，可口服补液盐观察\r\n"
+    "DETAIL|累积损失：750 ml 前 8 小时：375 ml 前 8 小时速度：46.9 ml/h 每日维持量：1250 ml \r\n"
+    "ERRORS|0\r\n"
+).encode("utf-8")
+
+# A record file as the Save command leaves it after one save of the
+# defaults: the result field is quoted, since it holds line breaks.
+RECORD = ("\ufeff时间,工具,体重,脱水程度,结果\r\n"
+          "2025-03-01 09:41:07,Varnel,体重=15,脱水程度=5,\"累积损失：750 ml\r\n"
+          "前 8 小时：375 ml\r\n前 8 小时速度：46.9 ml/h\r\n每日维持量：1250 ml\r\n\"\r\n"
+          ).encode("utf-8")
