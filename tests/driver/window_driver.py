@@ -203,11 +203,24 @@ class Window:
                                         stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
         try:
-            driver("wait", 30000, timeout=45)
+            self._wait_until_shown()
             self.refresh()
         except BaseException:
             self.kill()
             raise
+
+    def _wait_until_shown(self):
+        # Wine now and then hangs a program that starts while another one is
+        # still starting (here the window's own program). Looking for the
+        # window changes nothing, so a look that hung is taken again; every
+        # other driver run is taken once.
+        for attempt in range(START_TRIES):
+            try:
+                driver("wait", 30000, timeout=45)
+                return
+            except subprocess.TimeoutExpired:
+                if attempt == START_TRIES - 1:
+                    raise
 
     def __enter__(self):
         return self
