@@ -6,7 +6,6 @@ state. Everything comes from the environment that cmake/package-tests.cmake
 sets; nothing here types a version."""
 
 import os
-import re
 import struct
 import subprocess
 import sys
@@ -24,8 +23,10 @@ SESSION = os.path.join(SOURCE_DIR, "tests", "wine", "session.sh")
 WINE = "/usr/lib/wine/wine64"
 
 
-# The expected texts are typed once, beside the end-to-end tests.
+# The expected texts and the reading of `reg query` are shared with the
+# end-to-end tests.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import reg_query  # noqa: E402
 from expected_texts import RECORD, SELF_TEST_REPORT  # noqa: E402,F401
 
 
@@ -140,12 +141,7 @@ class Prefix:
         done = self.run("reg", "query", key)
         if done.returncode != 0:
             return None
-        values = {}
-        for line in done.stdout.decode("utf-8", "replace").splitlines():
-            match = re.match(r"^\s+(\S+)\s+(REG_\w+)\s*(.*)$", line)
-            if match:
-                values[match.group(1)] = match.group(3).strip()
-        return values
+        return reg_query.values_of(done.stdout)
 
     def uninstall_entries(self, hive, display_name):
         """The installed-programs entries of hive (HKLM or HKCU) whose

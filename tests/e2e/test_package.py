@@ -16,6 +16,7 @@ from types import SimpleNamespace
 import pytest
 
 from window_driver import wait_for
+import reg_query
 from expected_texts import RECORD
 from winetest import BUILD_DIR, SELF_TEST_REPORT as REPORT, scratch_dir, windows_path
 
@@ -52,12 +53,7 @@ def registry_values(key):
     done = wine("reg", "query", key)
     if done.returncode != 0:
         return None
-    values = {}
-    for line in done.stdout.decode("utf-8", "replace").splitlines():
-        match = re.match(r"^\s+(\S+)\s+(REG_\w+)\s+(.*)$", line)
-        if match:
-            values[match.group(1)] = match.group(3).strip()
-    return values
+    return reg_query.values_of(done.stdout)
 
 
 def shortcut(path):

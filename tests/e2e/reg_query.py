@@ -1,0 +1,17 @@
+"""Reading what Wine's `reg query` prints, for the tests that check the
+installed-programs entries (end-to-end and deployment tests alike)."""
+
+import re
+
+# "    Name    REG_SZ    text"; the text may be empty.
+VALUE_LINE = re.compile(r"^\s+(\S+)\s+(REG_\w+)\s*(.*)$")
+
+
+def values_of(output):
+    """The values listed in `reg query` output (bytes) as {name: text}."""
+    values = {}
+    for line in output.decode("utf-8", "replace").splitlines():
+        match = VALUE_LINE.match(line)
+        if match:
+            values[match.group(1)] = match.group(3).strip()
+    return values
