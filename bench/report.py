@@ -14,7 +14,8 @@ import sys
 MAX_MAINT_OVER_STRTOD = 1.0
 MIN_SPEEDUP_MUPARSER = 50.0
 MIN_SPEEDUP_MATHEVAL = 10.0
-MAX_STRIPPED_BYTES = 400 * 1024
+# The shipped (stripped) exe's size; the deployment test checks it too.
+MAX_STRIPPED_BYTES = 300 * 1024
 MAX_START_RATIO = 1.1
 
 

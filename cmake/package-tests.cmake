@@ -39,6 +39,8 @@ set(TELM_PACKAGE_TEST_ENV
     "TELM_BUILD_TYPE=${CMAKE_BUILD_TYPE}")
 
 set(DEPLOY_DIR ${CMAKE_SOURCE_DIR}/tests/deploy)
+# The package test reads the packages' places through tests/deploy/deploy.py.
+set_property(TEST e2e_test_package APPEND PROPERTY ENVIRONMENT ${TELM_PACKAGE_TEST_ENV})
 
 # telm_package_test(NAME SCRIPT): a pytest file of tests/deploy/.
 function(telm_package_test name script)

@@ -41,6 +41,13 @@ def window_shown(wine):
     return done.returncode == 0 and done.stdout.strip() != b""
 
 
+def program_listed(wine):
+    """True while Windows lists a TelmMedTool.exe process in the prefix."""
+    done = wine.run("tasklist")
+    assert done.returncode == 0, done.stderr
+    return b"telmmedtool.exe" in done.stdout.lower()
+
+
 def snapshot(wine):
     """What an install may change: the program folder's files and the
     installed-programs entry."""
@@ -62,8 +69,11 @@ def test_silent_install_over_a_running_copy(wine):
         program.kill()
         program.wait(timeout=30)
 
-    # Closed, the same install replaces the program.
-    assert wait_until(lambda: wine.run(OTHER.setup, "/S").returncode == 0, timeout=30)
+    # Killed from the host, the process is gone from Windows only once the
+    # server has seen it end; until then its exe is still in use.
+    assert wait_until(lambda: not program_listed(wine), timeout=60)
+    # Closed, the same install replaces the program, at the first try.
+    assert wine.run(OTHER.setup, "/S").returncode == 0
     files, values = snapshot(wine)
     assert files["TelmMedTool.exe"] == read(OTHER.exe)
     assert values["DisplayVersion"] == four_part(OTHER.version)

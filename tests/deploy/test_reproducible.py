@@ -17,12 +17,15 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from deploy import BUILD_DIR, SOURCE_DIR, THIS, package_name, read  # noqa: E402
 
+# The size goal of the shipped exe is the benchmark's (bench/report.py).
+sys.path.insert(0, os.path.join(SOURCE_DIR, "bench"))
+from report import MAX_STRIPPED_BYTES as MAX_SHIPPED_BYTES  # noqa: E402
+
 OBJDUMP = "x86_64-w64-mingw32-objdump"
 SECOND = os.path.join(BUILD_DIR, "reproducible")
 SECOND_SOURCE = os.path.join(SECOND, "sources")
 SECOND_BUILD = os.path.join(SECOND, "build")
 OUTPUTS = ["TelmMedTool.exe", "stripped/TelmMedTool.exe", "TelmMedTool.debug"]
-MAX_SHIPPED_BYTES = 300 * 1024
 
 
 def source_files():

@@ -55,8 +55,18 @@ def test_one_byte_changed_fails(scratch):
     assert verify(changed).returncode != 0
 
 
+def carries_no_signature(path):
+    """True when osslsigncode finds no Authenticode signature in the file
+    (it exits non-zero alike for a signature it cannot verify, a missing
+    file and an unsigned one, so its words tell them apart)."""
+    assert os.path.isfile(path), path
+    done = subprocess.run(["osslsigncode", "verify", "-in", path], capture_output=True,
+                          timeout=120)
+    return b"No signature found" in done.stdout + done.stderr
+
+
 @pytest.mark.parametrize("what", ["exe", "setup", "msi"])
 def test_unsigned_without_certificate(what):
-    done = subprocess.run(["osslsigncode", "verify", "-in", getattr(THIS, what)],
-                          capture_output=True, timeout=120)
-    assert done.returncode != 0
+    assert carries_no_signature(getattr(THIS, what))
+    # The same reading sees the signature of a signed package.
+    assert not carries_no_signature(getattr(OTHER, what))

@@ -37,6 +37,14 @@
 //   telm_driver hold-clipboard MS    opens the clipboard, prints "held", keeps
 //                                    it open for MS milliseconds
 //   telm_driver close                posts WM_CLOSE to the main window
+//   telm_driver mouse                the double-click time (ms) and the width
+//                                    and height of the double-click
+//                                    rectangle, as Windows pairs two clicks
+//   telm_driver fail-after-start HOW FILE
+//                                    test-only: appends a line to FILE, then
+//                                    crashes (HOW "crash") or hangs ("hang"),
+//                                    so that a test sees a driver that fails
+//                                    after it started reported, and run once
 //   telm_driver layout               JSON of the window's layout, fonts,
 //                                    colours and control ids as the program
 //                                    is built with them (ui/layout.h), so
@@ -618,6 +626,18 @@ int layout() {
     return 0;
 }
 
+// Leaves a trace of the run in file, then fails the way a broken driver would.
+int failAfterStart(const std::wstring& how, const wchar_t* file) {
+    if (FILE* trace = _wfopen(file, L"ab")) {
+        std::fputs("started\n", trace);
+        std::fclose(trace);
+    }
+    if (how == L"hang") {
+        Sleep(INFINITE);
+    }
+    std::abort();
+}
+
 int mainWindowCommand(const std::wstring& command, int argc, wchar_t** argv) {
     HWND window =
         command == L"wait" ? waitForMainWindow(waitTime(argc, argv, 2)) : findMainWindow();
@@ -670,7 +690,10 @@ int mainWindowCommand(const std::wstring& command, int argc, wchar_t** argv) {
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    // The CRT buffers stderr when it is a pipe: without the flush a run that
+    // hangs later would look as if it never started.
     std::fputs("telm_driver: running\n", stderr);
+    std::fflush(stderr);
     if (argc < 2) {
         return usage();
     }
@@ -694,6 +717,14 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (command == L"layout") {
         return layout();
+    }
+    if (command == L"mouse") {
+        std::printf("%u %d %d\n", GetDoubleClickTime(), GetSystemMetrics(SM_CXDOUBLECLK),
+                    GetSystemMetrics(SM_CYDOUBLECLK));
+        return 0;
+    }
+    if (command == L"fail-after-start") {
+        return argc >= 4 ? failAfterStart(argv[2], argv[3]) : usage();
     }
     if (command == L"clipboard") {
         return readClipboard();

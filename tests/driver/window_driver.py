@@ -24,11 +24,12 @@ TOOL_WINDOW = os.environ["TELM_TOOL_WINDOW"]
 RIGHT = 0x2
 
 # telm_driver's own exit codes: success, failure (with its reason on
-# standard error), bad command line, no text on the clipboard. Any other
-# code, or a run that hangs before the driver says it is running, means
-# that Wine failed to start the driver, which happens now and then while the
-# session is busy; only such runs are repeated.
+# standard error), bad command line, no text on the clipboard.
 DRIVER_EXIT_CODES = (0, 10, 11, 12)
+# The driver's first line on standard error. Wine fails now and then to start
+# a program while the session is busy; a run without this line never started
+# and did nothing, so only such a run is taken again. Once the line is there,
+# the run counts as it ends: a crash or a hang is a failure of the test.
 RUNNING = b"telm_driver: running"
 NOT_THERE = 10
 NO_TEXT = 12
@@ -45,18 +46,30 @@ class DriverError(RuntimeError):
     pass
 
 
+def _output(stdout, stderr):
+    text = (stderr or b"").replace(RUNNING, b"").strip() + b"\n" + (stdout or b"").strip()
+    return text.decode("utf-8", "replace").strip()
+
+
 def run_driver(*args, timeout=30):
     """Runs telm_driver.exe with args; returns the CompletedProcess of the
-    run that Wine started (its exit code is one of the driver's own)."""
+    run that Wine started (its exit code is one of the driver's own). A run
+    that crashed or hung after it started raises DriverError with its output."""
+    args = [str(a) for a in args]
     for _ in range(START_TRIES):
         try:
-            done = winetest.wine(DRIVER, *[str(a) for a in args], timeout=timeout)
+            done = winetest.wine(DRIVER, *args, timeout=timeout)
         except subprocess.TimeoutExpired as hung:
             if RUNNING in (hung.stderr or b""):
-                raise
+                raise DriverError(f"telm_driver {args} hung after it started: "
+                                  f"{_output(hung.stdout, hung.stderr)}") from None
             continue
-        if done.returncode in DRIVER_EXIT_CODES and RUNNING in done.stderr:
-            return done
+        if RUNNING not in done.stderr:
+            continue
+        if done.returncode not in DRIVER_EXIT_CODES:
+            raise DriverError(f"telm_driver {args} crashed with exit code {done.returncode}: "
+                              f"{_output(done.stdout, done.stderr)}")
+        return done
     raise DriverError(f"Wine could not start telm_driver {args}")
 
 
@@ -101,6 +114,63 @@ def point(x, y):
     time.sleep(POINTER_SETTLE_SECONDS)
 
 
+class _Clicks:
+    """Windows pairs two presses of a button into a double click when the
+    second comes within the double-click time of the first and inside the
+    double-click rectangle around it, whatever happened between them. An edit
+    control without the focus takes none from a double click, and an
+    owner-drawn button reports it as BN_DOUBLECLICKED, not as a click; so a
+    test that means two clicks must never make a double click by accident,
+    however fast the machine."""
+    limits = None  # (seconds, width, height) as Windows reports them
+    last = None  # (x, y, time.monotonic() once the press was sent)
+
+
+# Typed after a character that xdotool types by a spare key (see
+# Window._type_unusual).
+MARK = "|"
+
+
+def _runs(text):
+    """text cut into runs of ASCII and of other characters."""
+    runs = []
+    for char in text:
+        if runs and runs[-1][-1].isascii() == char.isascii():
+            runs[-1] += char
+        else:
+            runs.append(char)
+    return runs
+
+
+def double_click_limits():
+    """The double-click time in seconds and the rectangle's width and height."""
+    if _Clicks.limits is None:
+        milliseconds, width, height = driver("mouse").split()
+        _Clicks.limits = (int(milliseconds) / 1000, int(width), int(height))
+    return _Clicks.limits
+
+
+def _press(x, y, action):
+    """Presses the left button at a screen point (action "click" or
+    "mousedown"); one near the last press waits until the double-click time
+    since it has passed, so that the two are never paired."""
+    seconds, width, height = double_click_limits()
+    if _Clicks.last is not None:
+        last_x, last_y, at = _Clicks.last
+        if abs(x - last_x) <= width // 2 + 1 and abs(y - last_y) <= height // 2 + 1:
+            rest = at + seconds - time.monotonic()
+            if rest > 0:
+                time.sleep(rest)
+    point(x, y)
+    xdotool(action, 1)
+    _Clicks.last = (x, y, time.monotonic())
+
+
+def click_at(x, y):
+    """One left click at a screen point, never taken for half a double click."""
+    _press(x, y, "click")
+
+
 # --- the clipboard ---
 
 def clipboard():
@@ -141,8 +211,7 @@ def answer_box(title, timeout=10.0):
     if shown is None:
         raise DriverError(f"no message box {title!r}")
     x, y, width, height = shown["ok"]
-    point(x + width // 2, y + height // 2)
-    xdotool("click", 1)
+    click_at(x + width // 2, y + height // 2)
     if not wait_for(lambda: no_box(title), timeout=timeout):
         raise DriverError(f"message box {title!r} stayed open")
     return shown
@@ -210,17 +279,7 @@ class Window:
             raise
 
     def _wait_until_shown(self):
-        # Wine now and then hangs a program that starts while another one is
-        # still starting (here the window's own program). Looking for the
-        # window changes nothing, so a look that hung is taken again; every
-        # other driver run is taken once.
-        for attempt in range(START_TRIES):
-            try:
-                driver("wait", 30000, timeout=45)
-                return
-            except subprocess.TimeoutExpired:
-                if attempt == START_TRIES - 1:
-                    raise
+        driver("wait", 30000, timeout=45)
 
     def __enter__(self):
         return self
@@ -265,14 +324,20 @@ class Window:
 
     def click(self, x, y):
         """Left click at a client point (the pointer stays there)."""
-        point(*self.to_screen(x, y))
-        xdotool("click", 1)
+        click_at(*self.to_screen(x, y))
 
     def click_control(self, control_id):
         self.click(*centre(self.control_box(control_id)))
 
-    def key(self, *names):
-        """Key presses to the focused control; the pointer must be on the window."""
+    def key(self, *names, into=None):
+        """Key presses to the focused control (the pointer must be on the
+        window): to control id into when given, else to whichever control has
+        the focus. Raises DriverError, sending nothing, when the focus is
+        elsewhere: a key sent there would be lost or reach the wrong place."""
+        focus = self.focus()
+        if focus in ("main", "none") or (into is not None and focus != str(into)):
+            raise DriverError(f"keys {names} not sent: the focus is on {focus}, not on "
+                              f"{into if into is not None else 'a control'}")
         xdotool("key", "--delay", 30, *names)
 
     def focus_on(self, control_id):
@@ -287,17 +352,48 @@ class Window:
         self.focus_on(control_id)
         old = self.text(control_id)
         if old:
-            self.key("End", *["BackSpace"] * len(old))
-        if text:
-            xdotool("type", "--delay", 20, text)
+            self.key("End", *["BackSpace"] * len(old), into=control_id)
+        typed = ""
+        for run in _runs(text):
+            if run.isascii():
+                xdotool("type", "--delay", 20, run)
+                typed += run
+            else:
+                for char in run:
+                    self._type_unusual(control_id, typed, char)
+                    typed += char
         if not wait_for(lambda: self.text(control_id) == text, timeout=5):
             raise DriverError(f"field {control_id} shows {self.text(control_id)!r}, "
                               f"not the typed {text!r}")
 
+    def _type_unusual(self, control_id, typed, char):
+        """Types one character that no key of the test keyboard has. xdotool
+        binds it to a spare key for the press and unbinds it at once; Wine
+        reads the key's meaning only when the program translates the press,
+        so on a busy machine the press can come out as nothing. An ASCII
+        mark typed after it shows when the press has been handled (keys
+        arrive in order): then the character is there or was never typed,
+        and only a press that never arrived is made again."""
+        for _ in range(START_TRIES):
+            xdotool("type", "--delay", 20, char + MARK)
+            if not wait_for(lambda: self.text(control_id).endswith(MARK)):
+                raise DriverError(f"field {control_id} took no keys: "
+                                  f"{self.text(control_id)!r}")
+            shown = self.text(control_id)
+            self.key("BackSpace", into=control_id)
+            if shown == typed + char + MARK:
+                if not wait_for(lambda: self.text(control_id) == typed + char):
+                    raise DriverError(f"field {control_id} kept its mark")
+                return
+            if shown != typed + MARK:
+                raise DriverError(f"field {control_id} shows {shown!r} for {char!r}")
+            if not wait_for(lambda: self.text(control_id) == typed):
+                raise DriverError(f"field {control_id} kept its mark")
+        raise DriverError(f"the key of {char!r} never reached field {control_id}")
+
     def press_on(self, control_id):
         """Holds the left button down on a control; release() lets go."""
-        point(*self.to_screen(*centre(self.control_box(control_id))))
-        xdotool("mousedown", 1)
+        _press(*self.to_screen(*centre(self.control_box(control_id))), "mousedown")
 
     def release(self):
         xdotool("mouseup", 1)

@@ -21,3 +21,7 @@ RECORD = ("\ufeff时间,工具,体重,脱水程度,结果\r\n"
           "2025-03-01 09:41:07,Varnel,体重=15,脱水程度=5,\"累积损失：750 ml\r\n"
           "前 8 小时：375 ml\r\n前 8 小时速度：46.9 ml/h\r\n每日维持量：1250 ml\r\n\"\r\n"
           ).encode("utf-8")
+
+# The Save command's confirmation box and its status line before the path.
+SAVED = "本次结果已追加保存到本地记录（CSV，可用 Excel 打开）。"
+SAVED_STATUS = "记录已保存："

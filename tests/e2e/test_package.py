@@ -9,51 +9,23 @@ import base64
 import os
 import re
 import struct
-import subprocess
+import sys
 import zipfile
 from types import SimpleNamespace
 
 import pytest
 
 from window_driver import wait_for
-import reg_query
-from expected_texts import RECORD
-from winetest import BUILD_DIR, SELF_TEST_REPORT as REPORT, scratch_dir, windows_path
+from winetest import scratch_dir
 
-SESSION = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "wine", "session.sh")
-PACKAGES = os.path.join(BUILD_DIR, "packages")
-# The version as CMake configured it (TELM_VERSION, the one place it is written).
-VERSION = os.environ["TELM_VERSION"]
-NAME = f"TelmMedTool-{VERSION}-win64"
-SETUP = os.path.join(PACKAGES, NAME + "-setup.exe")
-ZIP = os.path.join(PACKAGES, NAME + ".zip")
-# The exe that the packages hold: stripped, and signed when a certificate is given.
-SHIPPED_EXE = os.path.join(BUILD_DIR, "ship", "TelmMedTool.exe")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "deploy"))
+from deploy import (RECORD, SELF_TEST_REPORT as REPORT, THIS, Prefix, package_name,  # noqa: E402
+                    read, windows_path)
+
+NAME = package_name(THIS.version)
 NOTICES = "THIRD-PARTY-NOTICES.txt"
 GUIDE = "user-guide.zh-CN.html"
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\TelmMedTool"
-
-
-session = os.path.join(BUILD_DIR, "package-wine")
-prefix = os.path.join(session, "prefix")
-env = {**os.environ, "WINEPREFIX": prefix, "WINEDEBUG": "-all",
-       # No Mono or Gecko prompts, and no menu entries on the host for the
-       # shortcut the installer makes.
-       "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d"}
-env.pop("DISPLAY", None)
-
-
-def wine(*args, cwd=None):
-    return subprocess.run(["/usr/lib/wine/wine64", *args], env=env, cwd=cwd, timeout=300,
-                          stdin=subprocess.DEVNULL, capture_output=True)
-
-
-def registry_values(key):
-    """The values of a registry key as {name: text}, or None when it is missing."""
-    done = wine("reg", "query", key)
-    if done.returncode != 0:
-        return None
-    return reg_query.values_of(done.stdout)
 
 
 def shortcut(path):
@@ -103,39 +75,32 @@ def check_guide(data):
         assert png[:8] == b"\x89PNG\r\n\x1a\n"
 
 
-def self_test(what, exe_windows_path):
+def self_test(prefix, what, exe_windows_path):
     folder = scratch_dir("package-" + what)
     report = os.path.join(folder, "report.txt")
-    done = wine(exe_windows_path, "--selftest", windows_path(report), cwd=folder)
+    done = prefix.run(exe_windows_path, "--selftest", windows_path(report))
     assert done.returncode == 0
     assert os.path.exists(report), report
     assert read(report) == REPORT
 
 
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
-
-
 @pytest.fixture(scope="module")
 def package_prefix():
     """A Wine prefix of this module's own, with its server; stopped at the end."""
-    subprocess.run(["rm", "-rf", session], check=True)
-    subprocess.run([SESSION, "start", session, "--no-display"], check=True, timeout=600,
-                   stdin=subprocess.DEVNULL)
+    prefix = Prefix("package-wine").start()
     yield prefix
-    subprocess.run([SESSION, "stop", session], timeout=120)
+    prefix.stop()
 
 
 @pytest.fixture(scope="module")
 def places(package_prefix):
-    users = [u for u in os.listdir(os.path.join(prefix, "drive_c", "users")) if u != "Public"]
-    user = users[0]
-    home = os.path.join(prefix, "drive_c", "users", user)
+    user = package_prefix.user()
+    home = package_prefix.host("users", user)
     folder = "C:\\users\\" + user + "\\AppData\\Local\\Programs\\TelmMedTool"
     start_menu = os.path.join(home, "AppData", "Roaming", "Microsoft", "Windows", "Start Menu",
                               "Programs")
     return SimpleNamespace(
+        prefix=package_prefix,
         programs=os.path.join(home, "AppData", "Local", "Programs", "TelmMedTool"),
         link=os.path.join(start_menu, "TelmMedTool.lnk"),
         folder=folder,
@@ -144,7 +109,7 @@ def places(package_prefix):
 
 
 def install(places):
-    done = wine(SETUP, "/S")
+    done = places.prefix.run(THIS.setup, "/S")
     assert done.returncode == 0
 
 
@@ -152,7 +117,7 @@ def uninstall(places):
     """The silent uninstaller hands over to a copy of itself and returns at
     once; it is done when its own file is gone."""
     uninstaller = os.path.join(places.programs, "Uninstall.exe")
-    done = wine(places.folder + "\\Uninstall.exe", "/S")
+    done = places.prefix.run(places.folder + "\\Uninstall.exe", "/S")
     assert done.returncode == 0
     assert wait_for(lambda: not os.path.exists(uninstaller), timeout=120)
 
@@ -165,7 +130,7 @@ def installed(places):
 
 
 def test_package_sizes():
-    for package in (SETUP, ZIP):
+    for package in (THIS.setup, THIS.zip):
         print(f"{os.path.basename(package)}: {os.path.getsize(package)} bytes")
         assert os.path.getsize(package) > 0
 
@@ -173,7 +138,7 @@ def test_package_sizes():
 def test_setup_is_64_bit_and_asks_no_elevation():
     # A 64-bit installer (the 32-bit stub does not start where only 64-bit
     # Windows programs run) that asks for no administrator rights.
-    setup = read(SETUP)
+    setup = read(THIS.setup)
     pe = struct.unpack_from("<I", setup, 0x3C)[0]
     assert struct.unpack_from("<H", setup, pe + 4)[0] == 0x8664
     assert b'level="asInvoker"' in setup
@@ -182,7 +147,7 @@ def test_setup_is_64_bit_and_asks_no_elevation():
 def test_install_files(installed):
     assert sorted(os.listdir(installed.programs)) == \
         sorted(["TelmMedTool.exe", GUIDE, NOTICES, "Uninstall.exe"])
-    assert read(os.path.join(installed.programs, "TelmMedTool.exe")) == read(SHIPPED_EXE)
+    assert read(os.path.join(installed.programs, "TelmMedTool.exe")) == read(THIS.exe)
 
 
 def test_installed_guide(installed):
@@ -197,10 +162,10 @@ def test_start_menu_shortcut(installed):
 
 
 def test_installed_programs_entry(installed):
-    values = registry_values(UNINSTALL_KEY) or {}
+    values = installed.prefix.registry_values(UNINSTALL_KEY) or {}
     folder = installed.folder
     expected = {"DisplayName": "TelmMedTool",
-                "DisplayVersion": VERSION + ".0",
+                "DisplayVersion": THIS.version + ".0",
                 "Publisher": "TelmMedSuite",
                 "DisplayIcon": installed.installed_exe + ",0",
                 "InstallLocation": folder,
@@ -210,7 +175,7 @@ def test_installed_programs_entry(installed):
 
 
 def test_installed_exe_self_test(installed):
-    self_test("installed", installed.installed_exe)
+    self_test(installed.prefix, "installed", installed.installed_exe)
 
 
 def put_record(places):
@@ -228,7 +193,7 @@ def test_uninstall_keeps_user_files_and_records(places):
     uninstall(places)
     assert sorted(os.listdir(places.programs)) == ["notes.txt"]  # only the user's file
     assert not os.path.exists(places.link)  # shortcut removed
-    assert registry_values(UNINSTALL_KEY) is None  # installed-programs entry removed
+    assert places.prefix.registry_values(UNINSTALL_KEY) is None  # installed-programs entry removed
     assert os.listdir(places.records) == ["T021.csv"]
     assert read(os.path.join(places.records, "T021.csv")) == RECORD
     os.remove(os.path.join(places.programs, "notes.txt"))
@@ -247,21 +212,21 @@ def test_uninstall_removes_program_folder_keeps_records(places):
 @pytest.fixture(scope="module")
 def unpacked(package_prefix):
     folder = scratch_dir("package-zip")
-    with zipfile.ZipFile(ZIP) as archive:
+    with zipfile.ZipFile(THIS.zip) as archive:
         names = sorted(n for n in archive.namelist() if not n.endswith("/"))
         archive.extractall(folder)
-    return names, os.path.join(folder, NAME)
+    return names, os.path.join(folder, NAME), package_prefix
 
 
 def test_zip_contents(unpacked):
-    names, _ = unpacked
+    names = unpacked[0]
     assert names == sorted([NAME + "/TelmMedTool.exe", NAME + "/" + GUIDE, NAME + "/" + NOTICES])
 
 
 def test_zip_exe_runs(unpacked):
     exe = os.path.join(unpacked[1], "TelmMedTool.exe")
-    assert read(exe) == read(SHIPPED_EXE)
-    self_test("unpacked", windows_path(exe))
+    assert read(exe) == read(THIS.exe)
+    self_test(unpacked[2], "unpacked", windows_path(exe))
 
 
 def test_zip_guide(unpacked):

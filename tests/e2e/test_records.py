@@ -10,14 +10,13 @@ import shutil
 import subprocess
 
 import winetest
-from window_driver import (DRIVER, TOOL_WINDOW, answer_box, box, no_box, status_shows,
-                           wait_for)
+from actions import calculate, file_bytes, save
+from window_driver import DRIVER, TOOL_WINDOW, answer_box, box, no_box, status_shows, wait_for
 
 # Built beside the driver (tests/driver).
 HELPER = os.path.join(os.path.dirname(DRIVER), "telm_records_helper.exe")
 
 SAVE_REFUSED = "请先点击“计算”生成结果，再保存记录。"
-SAVED = "本次结果已追加保存到本地记录（CSV，可用 Excel 打开）。"
 # The line under the path of a failed save: its cause and what to do.
 ADVICE_HELD = "记录文件正被其他程序（如 Excel）打开，请关闭该文件后再点击“保存记录”。"
 ADVICE_FOLDER = "无法写入记录文件夹，请联系信息科。"
@@ -49,17 +48,6 @@ def helper(*args, timeout=60):
     return winetest.wine(HELPER, *args, timeout=timeout)
 
 
-def file_bytes(path):
-    with open(path, "rb") as f:
-        return f.read()
-
-
-def calculate(window, layout):
-    """Clicks Calculate; true once the result box shows a result."""
-    window.click_control(layout.ids["calculate"])
-    return wait_for(lambda: window.text(layout.ids["result"]) != "", timeout=5)
-
-
 def assert_box(title, text, icon):
     """The box with title: its text, owner, icon and single OK button; it
     closes by its OK button."""
@@ -76,39 +64,27 @@ def assert_refused_save(window, layout):
     assert no_box("已保存")
 
 
-def save(window, layout, records):
-    """Clicks Save and checks the confirmation and the status line; returns
-    the local times just before and after the save."""
-    before = datetime.datetime.now().replace(microsecond=0)
-    window.click_control(layout.ids["save"])
-    assert box("已保存") is not None
-    after = datetime.datetime.now()
-    assert no_box("保存失败")
-    assert status_shows(window, layout, "记录已保存：" + records.shown)
-    assert_box("已保存", SAVED, "information")
-    return before, after
-
-
 def failed_save(window, layout, records, where, advice):
     window.click_control(layout.ids["save"])
     assert box("保存失败") is not None
     assert no_box("已保存")
     assert status_shows(window, layout, "保存失败：" + where)
-    assert not status_shows(window, layout, "记录已保存：" + records.shown, timeout=0)
     assert_box("保存失败", "记录未能保存：" + where + "\r\n" + advice, "warning")
 
 
-def assert_rows(data, rows, times):
+def assert_rows(data, rows, saves):
     """data must be the byte-order mark, the header and exactly the given
-    rows, each after a time stamp within its (before, after) bracket."""
+    rows, each after a time stamp within the bracket of its save (what
+    actions.save returned)."""
     pattern = re.escape(BOM + HEADER) + b"".join(
         b"(" + STAMP + b"," + re.escape(row) + b")" for row in rows)
     match = re.fullmatch(pattern, data)
     assert match, repr(data[:600])
-    for index, (before, after) in enumerate(times):
+    for index, saved in enumerate(saves):
         stamp = re.match(STAMP, match.group(1 + 7 * index))
         written = datetime.datetime(*map(int, stamp.groups()))
-        assert before <= written <= after, f"row {index + 1}: {written} not in {before}..{after}"
+        assert saved.before <= written <= saved.after, \
+            f"row {index + 1}: {written} not in {saved.before}..{saved.after}"
 
 
 def windows_form(records, unix_path):
@@ -126,32 +102,30 @@ def test_save_before_calculate_is_refused(window, layout, records):
 
 def test_first_save_creates_the_file(window, layout, records):
     # The first save creates every level, the mark, the header and a row.
-    assert calculate(window, layout)
+    calculate(window, layout, how="button")
     times = [save(window, layout, records)]
     assert_rows(file_bytes(records.file), [ROW_DEFAULTS], times)
 
 
 def test_second_save_appends_one_row(window, layout, records):
-    assert calculate(window, layout)
+    calculate(window, layout, how="button")
     times = [save(window, layout, records), save(window, layout, records)]
     assert_rows(file_bytes(records.file), [ROW_DEFAULTS] * 2, times)
 
 
 def test_save_values_as_g_prints_them(window, layout, records):
     # Values that "%g" prints as 0.1 and 1e+06.
-    assert calculate(window, layout)
+    calculate(window, layout, how="button")
     times = [save(window, layout, records)]
-    window.type_into(layout.field(0), "0.1")
-    window.type_into(layout.field(1), "1000000")
-    assert calculate(window, layout)
-    assert wait_for(lambda: window.text(layout.ids["result"]).startswith("累积损失：1000000 ml"))
+    result = calculate(window, layout, [(0, "0.1"), (1, "1000000")], how="button")
+    assert result.startswith("累积损失：1000000 ml")
     times.append(save(window, layout, records))
     assert_rows(file_bytes(records.file), [ROW_DEFAULTS, ROW_ODD_VALUES], times)
 
 
 def test_save_after_reset_is_refused(window, layout, records):
     # Reset forgets the result: Save refuses and the file stays as it is.
-    assert calculate(window, layout)
+    calculate(window, layout, how="button")
     save(window, layout, records)
     kept = file_bytes(records.file)
     window.click_control(layout.ids["reset"])
@@ -163,7 +137,7 @@ def test_save_after_reset_is_refused(window, layout, records):
 def test_save_without_local_appdata_folder(window, layout, records):
     # The local application-data folder cannot be looked up: the failure
     # names the folder as Windows users know it, and nothing is written.
-    assert calculate(window, layout)
+    calculate(window, layout, how="button")
     save(window, layout, records)
     kept = file_bytes(records.file)
     away = records.local_appdata + ".away"
@@ -183,14 +157,14 @@ def test_save_when_records_is_a_file(window, layout, records):
     os.makedirs(records.suite)
     with open(records.folder, "wb") as f:
         f.write(b"in the way")
-    assert calculate(window, layout)
+    calculate(window, layout, how="button")
     failed_save(window, layout, records, records.shown, ADVICE_FOLDER)
     assert file_bytes(records.folder) == b"in the way"
 
 
 def test_save_while_file_held_then_released(window, layout, records):
     # The record file is held open without sharing by another program.
-    assert calculate(window, layout)
+    calculate(window, layout, how="button")
     times = [save(window, layout, records)]
     kept = file_bytes(records.file)
     holder = subprocess.Popen([winetest.WINE_RUN, HELPER, "hold",
@@ -212,11 +186,10 @@ def test_save_while_file_held_then_released(window, layout, records):
 def test_save_tool_without_inputs(open_window, layout, records):
     # Three columns only, in the file of its own id.
     window = open_window(TOOL_WINDOW, "empty")
-    assert calculate(window, layout)
-    window.click_control(layout.ids["save"])
-    assert_box("已保存", SAVED, "information")
+    calculate(window, layout, how="button")
     path = os.path.join(records.folder, "T008.csv")
-    data = file_bytes(path) if os.path.exists(path) else b""
+    save(window, layout, records, path)
+    data = file_bytes(path)
     expected = (re.escape(BOM + "时间,工具,结果\r\n".encode()) + STAMP +
                 re.escape(",无输入工具,\"常数：42 次\r\n\"\r\n".encode()))
     assert re.fullmatch(expected, data), repr(data)

@@ -14,7 +14,8 @@ import zipfile
 import pytest
 
 import winetest
-from window_driver import TOOL_WINDOW, Window, answer_box, wait_for
+from actions import calculate, save
+from window_driver import TOOL_WINDOW, Window, answer_box
 
 PATHS = winetest.record_paths()
 SUITE_DIR = PATHS.suite
@@ -25,7 +26,6 @@ RECORD_FILE_SHOWN = PATHS.shown
 BOM = b"\xef\xbb\xbf"
 HEADER = ["时间", "工具", "体重", "脱水程度", "结果"]
 STAMP = re.compile(r"\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}")
-SAVED = "本次结果已追加保存到本地记录（CSV，可用 Excel 打开）。"
 
 
 def fluid_result(deficit, first8, rate, maint):
@@ -58,30 +58,14 @@ def read_csv(data):
     return list(csv.reader(io.StringIO(data.decode("utf-8-sig"), newline="")))
 
 
-def calculate(window, layout):
-    """Clicks Calculate; the result box must come to show a new result."""
-    result = layout.ids["result"]
-    before = window.text(result)
-    window.click_control(layout.ids["calculate"])
-    assert wait_for(lambda: window.text(result) not in ("", before), timeout=5)
-
-
-def save(window, layout):
-    """Clicks Save and answers the confirmation; fails on any other box."""
-    window.click_control(layout.ids["save"])
-    assert answer_box("已保存")["text"] == SAVED
-
-
 @pytest.fixture(scope="module")
 def saved_file(wine_server, layout):
     """T021.csv after the saves of SAVES, made once for the readers below."""
     winetest.clear_records()
     with Window() as run:
         for weight, degree, _ in SAVES:
-            run.type_into(layout.field(0), weight)
-            run.type_into(layout.field(1), degree)
-            calculate(run, layout)
-            save(run, layout)
+            calculate(run, layout, [(0, weight), (1, degree)], how="button")
+            save(run, layout, PATHS)
         assert run.close() == 0
     data = file_bytes()
     winetest.clear_records()
@@ -147,13 +131,13 @@ def test_spreadsheet_shows_one_row_per_save_with_the_whole_result(saved_file, tm
 def test_label_name_and_result_with_comma_and_quote_stay_in_their_fields(records, open_window,
                                                                          layout):
     run = open_window(TOOL_WINDOW, "csv")
-    calculate(run, layout)
-    save(run, layout)
-    run.type_into(layout.field(0), "7")
-    calculate(run, layout)
-    save(run, layout)
+    path = os.path.join(RECORDS_DIR, "T012.csv")
+    calculate(run, layout, how="button")
+    save(run, layout, records, path)
+    calculate(run, layout, [(0, "7")], how="button")
+    save(run, layout, records, path)
     assert run.close() == 0
-    rows = read_csv(file_bytes(os.path.join(RECORDS_DIR, "T012.csv")))
+    rows = read_csv(file_bytes(path))
     assert rows[0] == ["时间", "工具", "剂量,\"首剂\"", "结果"]
     assert [row[1:] for row in rows[1:]] == [
         ["记录,\"引号\"", "剂量,\"首剂\"=2.5", "加倍,\"两次\"：5.0 mg\r\n"],
@@ -168,8 +152,8 @@ def test_record_after_a_last_line_without_line_break_starts_its_own_row(records,
                "2025-03-01 09:41:07,Varnel,体重=15,脱水程度=5,累积损失".encode())
     with open(RECORD_FILE, "wb") as f:
         f.write(earlier)
-    calculate(window, layout)
-    save(window, layout)
+    calculate(window, layout, how="button")
+    save(window, layout, records)
     data = file_bytes()
     assert data.startswith(earlier + b"\r\n")
     rows = read_csv(data)
@@ -195,7 +179,7 @@ def full_disk(records):
         subprocess.run(["umount", SUITE_DIR], check=True)
 
 
-def test_save_on_a_full_disk_leaves_the_file_as_it_was(full_disk, window, layout):
+def test_save_on_a_full_disk_leaves_the_file_as_it_was(full_disk, records, window, layout):
     os.makedirs(RECORDS_DIR)
     # Whole rows up to a little below two pages.
     earlier = BOM + ",".join(HEADER).encode() + b"\r\n"
@@ -207,7 +191,7 @@ def test_save_on_a_full_disk_leaves_the_file_as_it_was(full_disk, window, layout
     with open(FILLER, "wb") as f:
         f.write(b"\0" * 4096)
 
-    calculate(window, layout)
+    calculate(window, layout, how="button")
     window.click_control(layout.ids["save"])
     box = answer_box("保存失败")
     assert box["text"] == ("记录未能保存：" + RECORD_FILE_SHOWN + "\r\n"
@@ -216,7 +200,7 @@ def test_save_on_a_full_disk_leaves_the_file_as_it_was(full_disk, window, layout
 
     # Room again: the same result saves once, right after the earlier rows.
     os.remove(FILLER)
-    save(window, layout)
+    save(window, layout, records)
     data = file_bytes()
     assert data.startswith(earlier)
     rows = read_csv(data)

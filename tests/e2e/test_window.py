@@ -3,15 +3,15 @@ into the fields, F5 and Enter, clicks on the buttons, the message boxes read
 and answered, the clipboard read back, colours checked on screen. Places,
 fonts and colours come from the layout the program is built with."""
 
-import glob
 import os
 import subprocess
 
 import pytest
 
 import winetest
-from window_driver import (RIGHT, Window, answer_box, clipboard, driver, no_box,
-                           set_clipboard, status_shows, wait_for, x_clipboard)
+from actions import calculate
+from window_driver import (RIGHT, Window, answer_box, clipboard, set_clipboard, status_shows,
+                           wait_for, x_clipboard)
 
 PLACEHOLDER = "填写左侧参数，点击“计算”"
 READY = "就绪：填写参数后按 F5 或点击“计算”"
@@ -143,26 +143,9 @@ def assert_verdict(window, layout, text, level):
     assert others == [0, 0, 0]
 
 
-def calculate_with(window, layout, weight, percent, how):
-    """Types both entries and runs Calculate by key ("F5", "Return") or by
-    its button ("button")."""
-    window.type_into(layout.field(0), weight)
-    window.type_into(layout.field(1), percent)
-    if how == "button":
-        window.click_control(layout.ids["calculate"])
-    else:
-        window.key(how)
-
-
-def shows_result(window, layout, result):
-    return wait_for(lambda: window.text(layout.ids["result"]) == result)
-
-
 def calculate_defaults(window, layout):
     """F5 in the first field on the defaults, 15 kg and 5 %."""
-    window.focus_on(layout.field(0))
-    window.key("F5")
-    assert shows_result(window, layout, DEFAULT_RESULT)
+    calculate(window, layout, expected=DEFAULT_RESULT)
 
 
 # --- the window as it opens (read only, so one window serves them all) ---
@@ -265,8 +248,7 @@ LEVELS = [
                          ids=[f"{w}kg-{p}pct-by-{how}" for w, p, how, *_ in LEVELS])
 def test_calculate_levels(window, layout, artifacts, weight, percent, how, result, verdict,
                           level):
-    calculate_with(window, layout, weight, percent, how)
-    assert shows_result(window, layout, result)
+    calculate(window, layout, [(0, weight), (1, percent)], how, expected=result)
     assert_verdict(window, layout, verdict, level)
     assert status_shows(window, layout, "计算完成  Varnel")
     assert window.focus() == "main"
@@ -299,65 +281,6 @@ def test_copy_while_clipboard_held(window, layout):
     assert clipboard() == "旧内容"
 
 
-def refuse(window, layout, entries, position, label):
-    """Enters the texts, presses F5 and expects the warning for one entry,
-    the focus there and everything else as it was."""
-    for index, text in entries:
-        if "\t" in text:
-            # a single-line field takes no tab from the keyboard
-            driver("set", layout.field(index), text)
-        else:
-            window.type_into(layout.field(index), text)
-    window.focus_on(layout.field(0))
-    window.key("F5")
-    box = answer_box("输入有误")
-    assert box["text"] == f"第 {position} 项“{label}”请输入数字。"
-    assert box["icon"] == "warning"
-    assert box["owner_is_main"]
-    assert wait_for(lambda: window.focus() == str(layout.field(position - 1)))
-    assert window.text(layout.ids["result"]) == DEFAULT_RESULT
-    assert window.child_text(layout.boxes["verdict"]) == MILD
-    assert status_shows(window, layout, "计算完成  Varnel")
-    # By now a second warning would have come.
-    assert no_box("输入有误")
-
-
-REFUSED = [
-    # entries typed (field index, text), position and label of the entry reported
-    ([(0, "abc")], 1, "体重"),
-    ([(0, "inf")], 1, "体重"),
-    ([(0, "nan")], 1, "体重"),
-    ([(0, "1e999")], 1, "体重"),
-    ([(0, "8"), (1, "\t\t")], 2, "脱水程度"),
-    ([(0, "x"), (1, "y")], 1, "体重"),  # only the first bad entry is reported
-]
-
-
-@pytest.mark.parametrize("entries, position, label", REFUSED,
-                         ids=["abc", "inf", "nan", "1e999", "tabs-in-second", "both-bad"])
-def test_refused_entry(window, layout, entries, position, label):
-    calculate_defaults(window, layout)
-    refuse(window, layout, entries, position, label)
-
-
-def test_refused_entry_keeps_shown_values(window, layout, records):
-    """After a refused Calculate, Copy and Save still work on the shown result
-    and the values it was computed from, not on half-read new entries."""
-    calculate_defaults(window, layout)
-    refuse(window, layout, [(0, "30"), (1, "abc")], 2, "脱水程度")
-    set_clipboard("旧内容")
-    window.click_control(layout.ids["copy"])
-    assert wait_for(lambda: clipboard() == DEFAULT_CLIPBOARD), clipboard()
-    window.click_control(layout.ids["save"])
-    answer_box("已保存")
-    files = glob.glob(os.path.join(records.folder, "T021.csv"))
-    assert len(files) == 1
-    with open(files[0], encoding="utf-8-sig", newline="") as f:
-        content = f.read()
-    last = content[content.rfind(",Varnel,"):]
-    assert last.startswith(",Varnel,体重=15,脱水程度=5,\"累积损失：750 ml\r\n")
-
-
 TWELVE = ("累积损失：600 ml\r\n前 8 小时：300 ml\r\n"
           "前 8 小时速度：37.5 ml/h\r\n每日维持量：1100 ml\r\n")
 ZERO = ("累积损失：0 ml\r\n前 8 小时：0 ml\r\n"
@@ -371,8 +294,7 @@ ZERO = ("累积损失：0 ml\r\n前 8 小时：0 ml\r\n"
     ("   ", ZERO),  # blanks alone read 0
 ], ids=["leading-blanks", "text-after-number", "empty", "blanks-only"])
 def test_accepted_entry(window, layout, weight, result):
-    calculate_with(window, layout, weight, "5", "F5")
-    assert shows_result(window, layout, result)
+    calculate(window, layout, [(0, weight), (1, "5")], expected=result)
 
 
 def test_pressed_buttons(window, layout):
@@ -405,8 +327,8 @@ def test_enter_on_a_button_calculates(window, layout):
     # A click on a button leaves the focus there.
     window.click_control(layout.ids["reset"])
     assert wait_for(lambda: window.focus() == str(layout.ids["reset"]))
-    window.key("Return")
-    assert shows_result(window, layout, DEFAULT_RESULT)
+    window.key("Return", into=layout.ids["reset"])
+    assert wait_for(lambda: window.text(layout.ids["result"]) == DEFAULT_RESULT)
 
 
 def test_closing_exits_with_zero(window):

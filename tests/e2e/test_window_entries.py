@@ -4,11 +4,13 @@ number refused with the warning, and a refused entry changes nothing."""
 
 import csv
 import io
-import os
 
 import pytest
 
-from window_driver import answer_box, clipboard, set_clipboard, wait_for
+from actions import calculate, save
+from expected_texts import SAVED_STATUS
+from window_driver import (answer_box, clipboard, driver, no_box, set_clipboard, status_shows,
+                           wait_for)
 
 # The first and second input fields.
 W, PCT = 0, 1
@@ -42,41 +44,33 @@ ACCEPTED = [
                  id="unit after the number"),
 ]
 
-# Field, text typed, position and label named in the warning.
+# Entries made (field, text), then the position and label of the entry the
+# warning names: every entry from which the field's number cannot be read
+# for sure. One table for all of them.
 REFUSED = [
-    pytest.param(W, "7,5", 1, "体重", id="comma"),
-    pytest.param(W, "1 5", 1, "体重", id="blank inside"),
-    pytest.param(W, "15。5", 1, "体重", id="ideographic full stop"),
-    pytest.param(W, "12kg3", 1, "体重", id="digit after a unit"),
-    pytest.param(PCT, "７，５", 2, "脱水程度", id="full-width comma"),
-    pytest.param(W, " " * 126 + "75", 1, "体重", id="longer than 127 units"),
+    pytest.param([(W, "abc")], 1, "体重", id="no number"),
+    pytest.param([(W, "inf")], 1, "体重", id="inf"),
+    pytest.param([(W, "nan")], 1, "体重", id="nan"),
+    pytest.param([(W, "1e999")], 1, "体重", id="out of range"),
+    pytest.param([(W, "7,5")], 1, "体重", id="comma"),
+    pytest.param([(W, "1 5")], 1, "体重", id="blank inside"),
+    pytest.param([(W, "15。5")], 1, "体重", id="ideographic full stop"),
+    pytest.param([(W, "12kg3")], 1, "体重", id="digit after a unit"),
+    pytest.param([(PCT, "７，５")], 2, "脱水程度", id="full-width comma"),
+    pytest.param([(W, " " * 126 + "75")], 1, "体重", id="longer than 127 units"),
+    # A single-line field takes no tab from the keyboard: set as text.
+    pytest.param([(W, "8"), (PCT, "\t\t")], 2, "脱水程度", id="tabs in the second"),
+    pytest.param([(W, "30"), (PCT, "abc")], 2, "脱水程度", id="second after a good first"),
+    # Only the first bad entry is reported, in one box.
+    pytest.param([(W, "x"), (PCT, "y")], 1, "体重", id="both bad"),
 ]
 
 
-def record_bytes(records):
-    """The record file of the built-in tool; empty before the first save."""
-    if not os.path.exists(records.file):
-        return b""
-    with open(records.file, "rb") as f:
-        return f.read()
-
-
-def calculate(window, layout, weight, percent):
-    window.type_into(layout.field(W), weight)
-    window.type_into(layout.field(PCT), percent)
-    window.key("F5")
-
-
-def save(window, layout, records):
-    """Saves the shown result; returns the one row it appended to the record
-    file, without its time stamp."""
-    before = record_bytes(records)
-    window.click_control(layout.ids["save"])
-    answer_box("已保存")
-    after = record_bytes(records)
-    assert after.startswith(before)
-    rows = list(csv.reader(io.StringIO(after[len(before):].decode("utf-8-sig"), newline="")))
-    if not before:  # the first save also wrote the header
+def saved_row(saved):
+    """The one row a save appended (actions.save), without its time stamp;
+    the first save's header is not a row."""
+    rows = list(csv.reader(io.StringIO(saved.added.decode("utf-8-sig"), newline="")))
+    if saved.added.startswith(b"\xef\xbb\xbf"):
         assert rows[0] == ["时间", "工具", "体重", "脱水程度", "结果"]
         rows = rows[1:]
     assert len(rows) == 1
@@ -86,40 +80,48 @@ def save(window, layout, records):
 @pytest.fixture
 def earlier_result(window, layout, records):
     """A calculated and saved result on show: 8 kg at 12 %."""
-    calculate(window, layout, "8", "12")
-    assert wait_for(lambda: window.text(layout.ids["result"]) == EARLIER_RESULT)
-    assert save(window, layout, records) == EARLIER_ROW
+    calculate(window, layout, [(W, "8"), (PCT, "12")], expected=EARLIER_RESULT)
+    assert saved_row(save(window, layout, records)) == EARLIER_ROW
 
 
 @pytest.mark.parametrize("weight, percent, result, verdict, recorded", ACCEPTED)
 def test_entry_is_read(window, layout, records, weight, percent, result, verdict, recorded):
-    calculate(window, layout, weight, percent)
-    assert wait_for(lambda: window.text(layout.ids["result"]) == result)
+    calculate(window, layout, [(W, weight), (PCT, percent)], expected=result)
     assert window.child_text(layout.boxes["verdict"]) == verdict
     assert window.text(layout.field(W)) == weight, "the field keeps the text as typed"
-    assert save(window, layout, records) == \
+    assert saved_row(save(window, layout, records)) == \
         ["Varnel", f"体重={recorded}", f"脱水程度={percent}", result]
 
 
-@pytest.mark.parametrize("field, text, position, label", REFUSED)
-def test_entry_is_refused(window, layout, records, earlier_result, field, text, position,
-                          label):
-    record_before = record_bytes(records)
-    window.type_into(layout.field(field), text)
+@pytest.mark.parametrize("entries, position, label", REFUSED)
+def test_entry_is_refused(window, layout, records, earlier_result, entries, position, label):
+    for field, text in entries:
+        if "\t" in text:
+            driver("set", layout.field(field), text)
+        else:
+            window.type_into(layout.field(field), text)
+    if window.focus() != str(layout.field(entries[-1][0])):
+        window.focus_on(layout.field(0))
     window.key("F5")
     box = answer_box("输入有误")
     assert box["text"] == f"第 {position} 项“{label}”请输入数字。"
     assert box["icon"] == "warning"
     assert box["owner_is_main"]
-    assert wait_for(lambda: window.focus() == str(layout.field(field)))
-    assert window.text(layout.field(field)) == text, "the field keeps the text as typed"
+    assert wait_for(lambda: window.focus() == str(layout.field(position - 1)))
+    for field, text in entries:
+        assert window.text(layout.field(field)) == text, "the field keeps the text as typed"
+    if len(entries) > 1:
+        # A second box would be up before the window took another command:
+        # About answered proves that Calculate has ended with one box.
+        window.click_control(layout.ids["about"])
+        answer_box("关于本工具")
+        assert no_box("输入有误")
     assert window.text(layout.ids["result"]) == EARLIER_RESULT
     assert window.child_text(layout.boxes["verdict"]) == SEVERE
-    assert record_bytes(records) == record_before, "a refused entry writes no record"
+    assert status_shows(window, layout, SAVED_STATUS + records.shown)
     # Copy and Save still work on the result on show and its values.
     set_clipboard("旧内容")
     window.click_control(layout.ids["copy"])
     expected = "Varnel\r\n" + EARLIER_RESULT + "—— " + SEVERE
     assert wait_for(lambda: clipboard() == expected), clipboard()
-    assert save(window, layout, records) == EARLIER_ROW
-
+    assert saved_row(save(window, layout, records)) == EARLIER_ROW

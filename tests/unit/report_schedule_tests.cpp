@@ -6,6 +6,7 @@
 #include "tests/unit/report_test_support.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <ctime>
 #include <gtest/gtest.h>
 #include <limits>
@@ -279,24 +280,73 @@ TEST(ReadLocalDate, GivesAPlausibleCalendarDate) {
 
 namespace {
 
-// The follow-up plan starts from today's date on the local wall clock.
-TEST(LocalDate, IsTodayOnTheLocalClock) {
-    // Read the clock around the call until both readings fall on one day.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const std::time_t before = std::time(nullptr);
-        const std::tm first = *std::localtime(&before);
-        const CivilDate date = readLocalDate();
-        const std::time_t after = std::time(nullptr);
-        const std::tm second = *std::localtime(&after);
-        if (first.tm_mday != second.tm_mday) {
-            continue;
+// The follow-up plan starts from today's date on the local wall clock, not
+// on UTC. Two zones 26 hours apart (UTC+14 and UTC-12) are never both on
+// UTC's date, so a date read in UTC, or in any zone but the local one, fails
+// at least one of the rows below at any time of day.
+void setTimeZone(const char* zone) {
+#ifdef _WIN32
+    _putenv_s("TZ", zone);
+    _tzset();
+#else
+    setenv("TZ", zone, 1);
+    tzset();
+#endif
+}
+
+CivilDate utcDateAt(std::time_t when) {
+    std::tm utc{};
+#ifdef _WIN32
+    gmtime_s(&utc, &when);
+#else
+    gmtime_r(&when, &utc);
+#endif
+    return CivilDate{utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday};
+}
+
+struct ZoneCase {
+    const char* zone; // POSIX/CRT form: hours to add to local time for UTC
+    long offsetSeconds; // local time minus UTC
+};
+
+constexpr ZoneCase ZONES[] = {
+    {"XST-14", 14L * 3600},
+    {"YST12", -12L * 3600},
+};
+
+TEST(LocalDate, IsTheDateInTheLocalTimeZone) {
+    const char* saved = std::getenv("TZ");
+    const std::string kept = saved ? saved : "";
+    for (const ZoneCase& row : ZONES) {
+        setTimeZone(row.zone);
+        bool compared = false;
+        // Read the clock around the call until both readings fall on one day.
+        for (int attempt = 0; attempt < 3 && !compared; ++attempt) {
+            const CivilDate before = utcDateAt(std::time(nullptr) + row.offsetSeconds);
+            const CivilDate date = readLocalDate();
+            const CivilDate after = utcDateAt(std::time(nullptr) + row.offsetSeconds);
+            if (before.year != after.year || before.month != after.month ||
+                before.day != after.day) {
+                continue;
+            }
+            EXPECT_EQ(date.year, before.year) << row.zone;
+            EXPECT_EQ(date.month, before.month) << row.zone;
+            EXPECT_EQ(date.day, before.day) << row.zone;
+            compared = true;
         }
-        EXPECT_EQ(date.year, first.tm_year + 1900);
-        EXPECT_EQ(date.month, first.tm_mon + 1);
-        EXPECT_EQ(date.day, first.tm_mday);
-        return;
+        EXPECT_TRUE(compared) << "the day changed at every reading in " << row.zone;
     }
-    ADD_FAILURE() << "the day changed at every reading";
+    if (saved) {
+        setTimeZone(kept.c_str());
+    } else {
+#ifdef _WIN32
+        _putenv_s("TZ", ""); // an empty value removes the variable
+        _tzset();
+#else
+        unsetenv("TZ");
+        tzset();
+#endif
+    }
 }
 
 } // namespace

@@ -1,0 +1,69 @@
+"""The window's commands as a person runs them, each with the wait on what
+it causes: calculate() waits for a new result, save() for the confirmation
+and the bytes it added. Shared by every end-to-end test that calculates or
+saves, so that all of them mean the same by it."""
+
+import datetime
+import os
+from types import SimpleNamespace
+
+from expected_texts import SAVED, SAVED_STATUS
+from window_driver import answer_box, box, no_box, status_shows, wait_for
+
+
+def calculate(window, layout, entries=(), how="F5", expected=None):
+    """Types entries ((field index, text) pairs), runs Calculate by key in
+    the focused field ("F5", "Return"; the first field when nothing is typed)
+    or by its button ("button"), and waits until the result box shows a new
+    result: expected when given, else any text but the one shown before.
+    Returns the result text. Asking for the result already on show is an
+    error of the test: its coming could not be seen."""
+    result = layout.ids["result"]
+    before = window.text(result)
+    if expected is not None and expected == before:
+        raise ValueError(f"the result {expected!r} is on show already")
+    for index, text in entries:
+        window.type_into(layout.field(index), text)
+    if how == "button":
+        window.click_control(layout.ids["calculate"])
+    else:
+        if not entries:
+            window.focus_on(layout.field(0))
+        window.key(how)
+    if expected is None:
+        assert wait_for(lambda: window.text(result) not in ("", before)), \
+            f"no new result; the box shows {window.text(result)!r}"
+    else:
+        assert wait_for(lambda: window.text(result) == expected), window.text(result)
+    return window.text(result)
+
+
+def file_bytes(path):
+    """The bytes of a file; empty when it does not exist."""
+    if not os.path.exists(path):
+        return b""
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def save(window, layout, records, path=None):
+    """Clicks Save, checks the confirmation (box, owner, icon, one button)
+    and the status line, and closes the box. Returns what the save appended
+    to the record file (path, else the built-in tool's) as `added`, and the
+    local times just before the click and once the box was up (`before`,
+    `after`) that bracket the record's time stamp."""
+    path = path or records.file
+    kept = file_bytes(path)
+    before = datetime.datetime.now().replace(microsecond=0)
+    window.click_control(layout.ids["save"])
+    assert box("已保存") is not None, "no confirmation of the save"
+    after = datetime.datetime.now()
+    assert no_box("保存失败")
+    shown_path = records.shown[:-len(os.path.basename(records.file))] + os.path.basename(path)
+    assert status_shows(window, layout, SAVED_STATUS + shown_path)
+    shown = answer_box("已保存")
+    assert (shown["text"], shown["owner_is_main"], shown["icon"], shown["buttons"]) == \
+        (SAVED, True, "information", 1)
+    data = file_bytes(path)
+    assert data.startswith(kept), "a save changed the bytes before its row"
+    return SimpleNamespace(added=data[len(kept):], before=before, after=after)
