@@ -305,7 +305,7 @@ CivilDate utcDateAt(std::time_t when) {
 }
 
 struct ZoneCase {
-    const char* zone; // POSIX/CRT form: hours to add to local time for UTC
+    const char* zone;   // POSIX/CRT form: hours to add to local time for UTC
     long offsetSeconds; // local time minus UTC
 };
 
