@@ -15,7 +15,8 @@ PACKAGES := cmake make g++ googletest libgtest-dev python3 python3-pytest python
 	clang libclang-rt-14-dev clang-tidy cppcheck valgrind \
 	python3-pytest libreoffice-calc-nogui wixl msitools osslsigncode openssl
 
-.PHONY: all deps build build-win build-native build-asan test run clean bench bench-check \
+.PHONY: all deps build build-win build-native build-asan test test-wine test-hardening run clean \
+	bench bench-check \
 	fuzz fuzz-smoke build-fuzz memcheck lint mutate
 
 all: build
@@ -46,12 +47,20 @@ build-asan: deps
 	cmake -S . -B $(SANITIZE) -DCMAKE_BUILD_TYPE=Debug -DTELM_SANITIZE=ON
 	cmake --build $(SANITIZE) -j $(JOBS)
 
-test: build build-asan
+# The tests under Wine spend most of their time waiting on the window, so
+# the sanitizer tests and the hardening run beside them on the other core;
+# each part's output is shown whole once it ends.
+test: build build-asan build-fuzz
 	cd $(NATIVE) && ctest --output-on-failure
-	cd $(SANITIZE) && ctest --output-on-failure
+	$(MAKE) --no-print-directory -j2 --output-sync=target test-wine test-hardening
+
+test-wine: build-win
 	cd $(WIN) && ctest --output-on-failure
 	@echo "End-to-end tests (pytest):"; for log in $(WIN)/e2e-logs/*.log; do \
 		printf '%s: %s\n' "$$(basename $$log .log)" "$$(tail -n 1 $$log)"; done
+
+test-hardening: build-asan
+	cd $(SANITIZE) && ctest --output-on-failure
 	$(MAKE) --no-print-directory lint memcheck fuzz-smoke
 
 # Hardening: fuzzing with libFuzzer, ASan and UBSan (native clang), valgrind's

@@ -37,9 +37,6 @@ START_TRIES = 3
 
 # Conditions are polled this often.
 POLL_SECONDS = 0.05
-# Wine takes a moment to see where the pointer went before a click there
-# lands on that control.
-POINTER_SETTLE_SECONDS = 0.1
 
 
 class DriverError(RuntimeError):
@@ -109,9 +106,10 @@ def xdotool(*args):
 
 
 def point(x, y):
-    """Moves the pointer to a screen point and lets Wine see it there."""
-    xdotool("mousemove", x, y)
-    time.sleep(POINTER_SETTLE_SECONDS)
+    """Moves the pointer to a screen point; returns once the X server has it
+    there. Wine takes the events of the display in order, so it sees the
+    move before any click or key that follows."""
+    xdotool("mousemove", "--sync", x, y)
 
 
 class _Clicks:
