@@ -62,7 +62,9 @@ def carries_no_signature(path):
     assert os.path.isfile(path), path
     done = subprocess.run(["osslsigncode", "verify", "-in", path], capture_output=True,
                           timeout=120)
-    return b"No signature found" in done.stdout + done.stderr
+    said = done.stdout + done.stderr
+    # Its words for an unsigned PE file and an unsigned MSI.
+    return b"No signature found" in said or b"MSI file has no signature" in said
 
 
 @pytest.mark.parametrize("what", ["exe", "setup", "msi"])
