@@ -25,7 +25,10 @@ MODERATE = "中度脱水，建议静脉补液并监测电解质"
 SEVERE = "重度脱水，先快速扩容 20ml/kg 并评估休克"
 SEVERE_RESULT = ("累积损失：960 ml\r\n前 8 小时：480 ml\r\n"
                  "前 8 小时速度：60.0 ml/h\r\n每日维持量：800 ml\r\n")
-DEFAULT_CLIPBOARD = "Varnel\r\n" + DEFAULT_RESULT + "—— " + MILD
+# The copy names the inputs the result was computed from on its second line,
+# so that a pasted result can be checked against them.
+DEFAULT_CLIPBOARD = "Varnel\r\n体重 15 kg，脱水程度 5 %\r\n" + DEFAULT_RESULT + "—— " + MILD
+CHANGED = "输入已更改，请按 F5 重新计算"
 ABOUT_TEXT = ("Varnel\r\n\r\n分类：儿科\r\n"
               "参考依据：儿童脱水补液：1% 脱水≈10ml/kg，前 8 小时补半量，后 16 小时补余量\r\n\r\n"
               "本工具为临床辅助计算/记录工具，结果不能替代医师诊疗判断，\r\n"
@@ -300,8 +303,9 @@ def test_copy_while_clipboard_held(window, layout):
 
 
 def refuse(window, layout, entries, position, label):
-    """Enters the texts, presses F5 and expects the warning for one entry,
-    the focus there and everything else as it was."""
+    """Enters the texts, presses F5 and expects the warning for one entry and
+    the focus there. Entering the texts was an edit, which withdrew the
+    earlier result: no result is left on show for the refused entry."""
     for index, text in entries:
         if "\t" in text:
             # a single-line field takes no tab from the keyboard
@@ -315,9 +319,10 @@ def refuse(window, layout, entries, position, label):
     assert box["icon"] == "warning"
     assert box["owner_is_main"]
     assert wait_for(lambda: window.focus() == str(layout.field(position - 1)))
-    assert window.text(layout.ids["result"]) == DEFAULT_RESULT
-    assert window.child_text(layout.boxes["verdict"]) == MILD
-    assert status_shows(window, layout, "计算完成  Varnel")
+    # The earlier result belonged to other entries, so the edit withdrew it.
+    assert window.text(layout.ids["result"]) == ""
+    assert_verdict(window, layout, PLACEHOLDER, 0)
+    assert status_shows(window, layout, CHANGED)
     # By now a second warning would have come.
     assert no_box("输入有误")
 
@@ -340,22 +345,19 @@ def test_refused_entry(window, layout, entries, position, label):
     refuse(window, layout, entries, position, label)
 
 
-def test_refused_entry_keeps_shown_values(window, layout, records):
-    """After a refused Calculate, Copy and Save still work on the shown result
-    and the values it was computed from, not on half-read new entries."""
+def test_refused_entry_leaves_nothing_to_copy_or_save(window, layout, records):
+    """After a refused Calculate, Copy and Save find no result: the edits
+    before it withdrew the one on show, which belonged to other entries, and
+    half-read new entries make none."""
     calculate_defaults(window, layout)
     refuse(window, layout, [(0, "30"), (1, "abc")], 2, "脱水程度")
     set_clipboard("旧内容")
     window.click_control(layout.ids["copy"])
-    assert wait_for(lambda: clipboard() == DEFAULT_CLIPBOARD), clipboard()
+    assert answer_box("提示")["text"] == "请先点击“计算”生成结果。"
+    assert clipboard() == "旧内容"
     window.click_control(layout.ids["save"])
-    answer_box("已保存")
-    files = glob.glob(os.path.join(records.folder, "T021.csv"))
-    assert len(files) == 1
-    with open(files[0], encoding="utf-8-sig", newline="") as f:
-        content = f.read()
-    last = content[content.rfind(",Varnel,"):]
-    assert last.startswith(",Varnel,体重=15,脱水程度=5,\"累积损失：750 ml\r\n")
+    assert answer_box("提示")["text"] == "请先点击“计算”生成结果，再保存记录。"
+    assert glob.glob(os.path.join(records.folder, "T021.csv")) == []
 
 
 TWELVE = ("累积损失：600 ml\r\n前 8 小时：300 ml\r\n"

@@ -1,6 +1,6 @@
 """Entries typed into the real window as a person on a Chinese keyboard types
 them: full-width digits read as numbers, entries that could mean another
-number refused with the warning, and a refused entry changes nothing."""
+number refused with the warning, and a refused entry calculates nothing."""
 
 import csv
 import io
@@ -14,6 +14,7 @@ from window_driver import answer_box, clipboard, set_clipboard, wait_for
 W, PCT = 0, 1
 
 MILD = "轻度脱水，可口服补液盐观察"
+PLACEHOLDER = "填写左侧参数，点击“计算”"
 MODERATE = "中度脱水，建议静脉补液并监测电解质"
 SEVERE = "重度脱水，先快速扩容 20ml/kg 并评估休克"
 # 8 kg at 12 %: the result on show before each refused entry.
@@ -88,6 +89,7 @@ def earlier_result(window, layout, records):
     """A calculated and saved result on show: 8 kg at 12 %."""
     calculate(window, layout, "8", "12")
     assert wait_for(lambda: window.text(layout.ids["result"]) == EARLIER_RESULT)
+    assert window.child_text(layout.boxes["verdict"]) == SEVERE
     assert save(window, layout, records) == EARLIER_ROW
 
 
@@ -113,13 +115,16 @@ def test_entry_is_refused(window, layout, records, earlier_result, field, text, 
     assert box["owner_is_main"]
     assert wait_for(lambda: window.focus() == str(layout.field(field)))
     assert window.text(layout.field(field)) == text, "the field keeps the text as typed"
-    assert window.text(layout.ids["result"]) == EARLIER_RESULT
-    assert window.child_text(layout.boxes["verdict"]) == SEVERE
+    # Typing the entry withdrew the earlier result, which belonged to other
+    # entries: nothing is left on show, to copy or to save.
+    assert window.text(layout.ids["result"]) == ""
+    assert window.child_text(layout.boxes["verdict"]) == PLACEHOLDER
     assert record_bytes(records) == record_before, "a refused entry writes no record"
-    # Copy and Save still work on the result on show and its values.
     set_clipboard("旧内容")
     window.click_control(layout.ids["copy"])
-    expected = "Varnel\r\n" + EARLIER_RESULT + "—— " + SEVERE
-    assert wait_for(lambda: clipboard() == expected), clipboard()
-    assert save(window, layout, records) == EARLIER_ROW
+    assert answer_box("提示")["text"] == "请先点击“计算”生成结果。"
+    assert clipboard() == "旧内容"
+    window.click_control(layout.ids["save"])
+    assert answer_box("提示")["text"] == "请先点击“计算”生成结果，再保存记录。"
+    assert record_bytes(records) == record_before
 
