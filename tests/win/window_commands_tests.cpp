@@ -103,45 +103,31 @@ TEST(PutOnClipboard, ReportsAClipboardHeldElsewhere) {
     EXPECT_EQ(clipboardText(), L"old\r\ncontent");
 }
 
-// A parent that hands its field's EN_CHANGE to onInputEdited as the main
-// window does, with the state it shows kept in its user data.
-LRESULT CALLBACK editParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_COMMAND && HIWORD(wParam) == EN_CHANGE && LOWORD(wParam) == IDC_INPUT_FIRST) {
-        auto* state = reinterpret_cast<MainWindowState*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-        if (state) {
-            onInputEdited(*state);
-        }
-        return 0;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
 // The built-in tool's first field with the result box and verdict line
-// beside it, showing the result for 15 kg and 5 % or no result.
+// beside it, showing the result for 15 kg and 5 % or no result. The unit
+// tests run without a display, where only message-only windows can be made;
+// their notifications reach no procedure of the test, so onInputEdited is
+// called as the main window's procedure calls it on EN_CHANGE.
 struct EditedForm {
     MainWindowState state = {};
-    HWND parent = nullptr;
 
     EditedForm() {
-        WNDCLASSW parentClass = {};
-        parentClass.lpfnWndProc = editParentProc;
-        parentClass.lpszClassName = L"TelmEditParent";
-        RegisterClassW(&parentClass); // already there for the second form
-        parent = CreateWindowExW(0, L"TelmEditParent", L"", WS_POPUP, 0, 0, 400, 300, nullptr,
-                                 nullptr, nullptr, nullptr);
-        state.mainWindow = parent;
+        state.mainWindow = control(L"STATIC", 0);
         state.tool = &builtInTool();
-        state.inputEdits[0] = child(L"EDIT", ES_AUTOHSCROLL, IDC_INPUT_FIRST);
-        state.resultEdit = child(L"EDIT", ES_MULTILINE | ES_READONLY, IDC_RESULT);
-        state.verdictLabel = child(L"STATIC", 0, 0);
-        putDefaultValue(state, 0);
-        SetWindowLongPtrW(parent, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&state));
+        state.inputEdits[0] = control(L"EDIT", ES_AUTOHSCROLL);
+        state.resultEdit = control(L"EDIT", ES_MULTILINE | ES_READONLY);
+        state.verdictLabel = control(L"STATIC", 0);
     }
-    ~EditedForm() { DestroyWindow(parent); }
+    ~EditedForm() {
+        for (HWND window :
+             {state.mainWindow, state.inputEdits[0], state.resultEdit, state.verdictLabel}) {
+            DestroyWindow(window);
+        }
+    }
 
-    HWND child(const wchar_t* className, DWORD style, int id) {
-        return CreateWindowExW(0, className, L"", WS_CHILD | style, 0, 0, 200, 20, parent,
-                               reinterpret_cast<HMENU>(INT_PTR{id}), nullptr, nullptr);
+    static HWND control(const wchar_t* className, DWORD style) {
+        return CreateWindowExW(0, className, L"", style, 0, 0, 200, 20, HWND_MESSAGE, nullptr,
+                               nullptr, nullptr);
     }
 
     void showResult() {
@@ -182,6 +168,9 @@ TEST(InputEdited, WithdrawsAResultOnlyAfterAPersonsEdit) {
         SCOPED_TRACE(c.name);
         auto form = std::make_unique<EditedForm>();
         MainWindowState& state = form->state;
+        ASSERT_NE(state.mainWindow, nullptr);
+        ASSERT_NE(state.resultEdit, nullptr);
+        ASSERT_NE(state.verdictLabel, nullptr);
         if (c.resultOnShow) {
             form->showResult();
         }
@@ -189,15 +178,8 @@ TEST(InputEdited, WithdrawsAResultOnlyAfterAPersonsEdit) {
         const std::wstring verdictBefore = form->text(state.verdictLabel);
         const std::wstring statusBefore = state.statusText;
         const SeverityLevel levelBefore = state.currentLevel;
-        if (c.change == Change::ByPerson) {
-            // A typed key ends in the same EN_CHANGE as a WM_SETTEXT from outside.
-            SendMessageW(state.inputEdits[0], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"20"));
-            EXPECT_EQ(form->text(state.inputEdits[0]), L"20");
-        } else {
-            putDefaultValue(state, 0);
-            EXPECT_EQ(form->text(state.inputEdits[0]), L"15");
-        }
-        EXPECT_FALSE(state.writingInputField);
+        state.writingInputField = c.change == Change::ByProgram;
+        onInputEdited(state);
         if (c.withdrawn) {
             EXPECT_EQ(form->text(state.resultEdit), L"");
             EXPECT_EQ(form->text(state.verdictLabel), VERDICT_PLACEHOLDER);
@@ -219,11 +201,46 @@ TEST(InputEdited, ASecondEditChangesNothingMore) {
     auto form = std::make_unique<EditedForm>();
     MainWindowState& state = form->state;
     form->showResult();
-    SendMessageW(state.inputEdits[0], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"2"));
+    onInputEdited(state);
     ASSERT_STREQ(state.statusText, L"输入已更改，请按 F5 重新计算");
     copyBounded(state.statusText, countOf(state.statusText), L"结果已复制到剪贴板");
-    SendMessageW(state.inputEdits[0], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"20"));
+    onInputEdited(state);
     EXPECT_STREQ(state.statusText, L"结果已复制到剪贴板");
+}
+
+// The field's own procedure, wrapped to see whether each write to it comes
+// while the program has marked its own writes.
+WNDPROC editProcedure = nullptr;
+const MainWindowState* watchedState = nullptr;
+int markedWrites = 0;
+int unmarkedWrites = 0;
+
+LRESULT CALLBACK countWrites(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_SETTEXT) {
+        ++(watchedState->writingInputField ? markedWrites : unmarkedWrites);
+    }
+    return CallWindowProcW(editProcedure, window, message, wParam, lParam);
+}
+
+TEST(PutDefaultValue, WritesTheFieldAsTheProgram) {
+    auto form = std::make_unique<EditedForm>();
+    MainWindowState& state = form->state;
+    ASSERT_NE(state.inputEdits[0], nullptr);
+    watchedState = &state;
+    markedWrites = 0;
+    unmarkedWrites = 0;
+    editProcedure = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+        state.inputEdits[0], GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(countWrites)));
+    putDefaultValue(state, 0);
+    EXPECT_EQ(form->text(state.inputEdits[0]), L"15");
+    EXPECT_EQ(markedWrites, 1);
+    EXPECT_EQ(unmarkedWrites, 0);
+    EXPECT_FALSE(state.writingInputField) << "later edits are a person's again";
+    // A write from outside is not marked.
+    SendMessageW(state.inputEdits[0], WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"20"));
+    EXPECT_EQ(unmarkedWrites, 1);
+    SetWindowLongPtrW(state.inputEdits[0], GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(editProcedure));
+    watchedState = nullptr;
 }
 
 } // namespace
