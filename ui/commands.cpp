@@ -1,5 +1,6 @@
 #include "ui/commands.h"
 
+#include "engine/copy_text.h"
 #include "engine/entry.h"
 #include "engine/text.h"
 #include "resources/version.h"
@@ -33,6 +34,12 @@ void showDefaultValue(HWND field, const InputField& input) {
     wchar_t text[DEFAULT_TEXT_CAPACITY];
     formatBounded(text, countOf(text), L"%.6g", input.defaultValue);
     SetWindowTextW(field, text);
+}
+
+void putDefaultValue(MainWindowState& state, int index) {
+    state.writingInputField = true;
+    showDefaultValue(state.inputEdits[index], state.tool->inputs[index]);
+    state.writingInputField = false;
 }
 
 bool putOnClipboard(HWND owner, const wchar_t* name, const wchar_t* text) {
@@ -111,9 +118,13 @@ void onCopyResult(MainWindowState& state) {
                     MB_OK | MB_ICONINFORMATION);
         return;
     }
+    // The values stored with the result, not the fields' text now: the two
+    // differ only while no result is on show.
+    wchar_t text[CLIPBOARD_TEXT_CAPACITY];
+    formatCopyText(*state.tool, state.inputValues, state.clipboardText, text, countOf(text));
     // A failed copy must say so: otherwise the clipboard's old content would
     // be pasted as if it were this result.
-    if (putOnClipboard(state.mainWindow, state.tool->name, state.clipboardText)) {
+    if (putOnClipboard(state.mainWindow, state.tool->name, text)) {
         setStatus(state, L"结果已复制到剪贴板");
     } else {
         setStatus(state, L"复制失败，请重试");
@@ -123,7 +134,7 @@ void onCopyResult(MainWindowState& state) {
 void onReset(MainWindowState& state) {
     const ToolDefinition& tool = *state.tool;
     for (int i = 0; i < tool.inputCount; ++i) {
-        showDefaultValue(state.inputEdits[i], tool.inputs[i]);
+        putDefaultValue(state, i);
     }
     SetWindowTextW(state.resultEdit, L"");
     SetWindowTextW(state.verdictLabel, VERDICT_PLACEHOLDER);
@@ -132,6 +143,20 @@ void onReset(MainWindowState& state) {
     state.lastResultText[0] = L'\0';
     state.currentLevel = 0;
     InvalidateRect(state.mainWindow, nullptr, FALSE);
+}
+
+void onInputEdited(MainWindowState& state) {
+    if (state.writingInputField || state.lastResultText[0] == L'\0') {
+        return;
+    }
+    state.lastResultText[0] = L'\0';
+    state.clipboardText[0] = L'\0';
+    state.currentLevel = 0;
+    SetWindowTextW(state.resultEdit, L"");
+    SetWindowTextW(state.verdictLabel, VERDICT_PLACEHOLDER);
+    // Repainted at once in the colour of level 0, as after Reset.
+    InvalidateRect(state.verdictLabel, nullptr, TRUE);
+    setStatus(state, L"输入已更改，请按 F5 重新计算");
 }
 
 void onAbout(const MainWindowState& state) {

@@ -8,6 +8,10 @@
 // "1.23457e+06"), as a new window and Reset do.
 void showDefaultValue(HWND field, const InputField& input);
 
+// Shows the default value of input index in its field as the program's own
+// change, which onInputEdited does not take for a person's edit.
+void putDefaultValue(MainWindowState& state, int index);
+
 // Puts "name CR LF text" on the clipboard as Unicode text for owner. Returns
 // true only when the clipboard took the text; false when it could not be
 // opened or its memory could not be had, the clipboard then holding nothing
@@ -19,10 +23,18 @@ bool putOnClipboard(HWND owner, const wchar_t* name, const wchar_t* text);
 // verdict, prepares the clipboard text and moves the focus to the window.
 void onCalculate(MainWindowState& state);
 
-// Copies the last result with the tool's name to the clipboard; without a
-// result it says that Calculate comes first. The status line tells whether
-// the copy happened.
+// Copies the tool's name, for a formula tool the inputs the last result was
+// computed from, and the last result to the clipboard; without a result it
+// says that Calculate comes first. The status line tells whether the copy
+// happened.
 void onCopyResult(MainWindowState& state);
+
+// After a person's edit of an input field the result on show belongs to
+// other values, so it is withdrawn: result box and verdict line as before
+// any calculation, nothing for Copy and Save, and a status line that asks
+// for a new calculation. The program's own writes to the fields, and edits
+// while no result is on show, change nothing.
+void onInputEdited(MainWindowState& state);
 
 // Puts the default values back and forgets the result.
 void onReset(MainWindowState& state);

@@ -64,7 +64,7 @@ void makeInputRow(MainWindowState& state, int index) {
         makeControl(state, L"EDIT", WS_EX_CLIENTEDGE, ES_AUTOHSCROLL, inputRowBox(ROW_FIELD, index),
                     IDC_INPUT_FIRST + index, L"", state.inputFont);
     state.inputEdits[index] = field;
-    showDefaultValue(field, input);
+    putDefaultValue(state, index);
     if (input.unit && input.unit[0] != L'\0') {
         makeControl(state, L"STATIC", 0, SS_LEFT, inputRowBox(ROW_UNIT, index), 0, input.unit,
                     state.smallFont);
@@ -120,9 +120,19 @@ LRESULT onGetMinMaxInfo(LPARAM lParam) {
     return 0;
 }
 
+bool isInputField(const MainWindowState& state, int id) {
+    return id >= IDC_INPUT_FIRST && id < IDC_INPUT_FIRST + state.tool->inputCount;
+}
+
 LRESULT onCommand(MainWindowState& state, HWND window, WPARAM wParam, LPARAM lParam) {
-    // The notification code is not looked at: owner-drawn buttons send only
-    // clicks, and the edit fields' own notifications carry other ids.
+    // A changed input field reports EN_CHANGE, for a person's edit and for
+    // the program's own SetWindowTextW alike.
+    if (HIWORD(wParam) == EN_CHANGE && isInputField(state, LOWORD(wParam))) {
+        onInputEdited(state);
+        return 0;
+    }
+    // For the buttons the notification code is not looked at: owner-drawn
+    // buttons send only clicks.
     switch (LOWORD(wParam)) {
     case IDC_CALCULATE:
         onCalculate(state);

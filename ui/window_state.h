@@ -16,6 +16,10 @@ constexpr int IDC_ABOUT = 1005;
 constexpr int IDC_INPUT_FIRST = 2000;
 constexpr int IDC_RESULT = 3000;
 
+// Units of the text that Calculate prepares for Copy and of what Copy puts
+// after the tool's name, terminating zero included.
+constexpr int32_t CLIPBOARD_TEXT_CAPACITY = 1024;
+
 struct MainWindowState {
     HINSTANCE instance;
     HWND mainWindow;
@@ -36,9 +40,12 @@ struct MainWindowState {
     HBRUSH whiteBrush;
     HBRUSH backgroundBrush;
     wchar_t lastResultText[8192]; // empty: no result yet
-    wchar_t clipboardText[1024];
+    wchar_t clipboardText[CLIPBOARD_TEXT_CAPACITY];
     wchar_t statusText[256];
     double inputValues[MAX_TOOL_INPUTS]; // read by the last accepted Calculate
+    // True while the program itself writes an input field, whose change is
+    // then no person's edit.
+    bool writingInputField;
 };
 
 // The process-wide window state, defined in main_window.cpp.

@@ -1,14 +1,13 @@
 """Entries typed into the real window as a person on a Chinese keyboard types
 them: full-width digits read as numbers, entries that could mean another
-number refused with the warning, and a refused entry changes nothing."""
+number refused with the warning, and a refused entry calculates nothing."""
 
 import csv
 import io
 
 import pytest
 
-from actions import calculate, save
-from expected_texts import SAVED_STATUS
+from actions import calculate, file_bytes, save
 from window_driver import (answer_box, clipboard, driver, no_box, set_clipboard, status_shows,
                            wait_for)
 
@@ -16,6 +15,8 @@ from window_driver import (answer_box, clipboard, driver, no_box, set_clipboard,
 W, PCT = 0, 1
 
 MILD = "轻度脱水，可口服补液盐观察"
+PLACEHOLDER = "填写左侧参数，点击“计算”"
+CHANGED = "输入已更改，请按 F5 重新计算"
 MODERATE = "中度脱水，建议静脉补液并监测电解质"
 SEVERE = "重度脱水，先快速扩容 20ml/kg 并评估休克"
 # 8 kg at 12 %: the result on show before each refused entry.
@@ -81,6 +82,7 @@ def saved_row(saved):
 def earlier_result(window, layout, records):
     """A calculated and saved result on show: 8 kg at 12 %."""
     calculate(window, layout, [(W, "8"), (PCT, "12")], expected=EARLIER_RESULT)
+    assert window.child_text(layout.boxes["verdict"]) == SEVERE
     assert saved_row(save(window, layout, records)) == EARLIER_ROW
 
 
@@ -116,12 +118,16 @@ def test_entry_is_refused(window, layout, records, earlier_result, entries, posi
         window.click_control(layout.ids["about"])
         answer_box("关于本工具")
         assert no_box("输入有误")
-    assert window.text(layout.ids["result"]) == EARLIER_RESULT
-    assert window.child_text(layout.boxes["verdict"]) == SEVERE
-    assert status_shows(window, layout, SAVED_STATUS + records.shown)
-    # Copy and Save still work on the result on show and its values.
+    # Making the entries withdrew the earlier result, which belonged to other
+    # entries: nothing is left on show, to copy or to save.
+    assert window.text(layout.ids["result"]) == ""
+    assert window.child_text(layout.boxes["verdict"]) == PLACEHOLDER
+    assert status_shows(window, layout, CHANGED)
     set_clipboard("旧内容")
     window.click_control(layout.ids["copy"])
-    expected = "Varnel\r\n" + EARLIER_RESULT + "—— " + SEVERE
-    assert wait_for(lambda: clipboard() == expected), clipboard()
-    assert saved_row(save(window, layout, records)) == EARLIER_ROW
+    assert answer_box("提示")["text"] == "请先点击“计算”生成结果。"
+    assert clipboard() == "旧内容"
+    record_before = file_bytes(records.file)
+    window.click_control(layout.ids["save"])
+    assert answer_box("提示")["text"] == "请先点击“计算”生成结果，再保存记录。"
+    assert file_bytes(records.file) == record_before

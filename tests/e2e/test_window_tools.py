@@ -66,7 +66,10 @@ def test_plain_calculate_and_copy(plain, layout):
     assert plain.count(layout.boxes["verdict"], layout.verdict_colours[0]) > 50
     set_clipboard("旧内容")
     plain.click_control(layout.ids["copy"])
-    expected = LONG_NAME + "\r\n" + PLAIN_RESULT + "—— " + DEFAULT_VERDICT
+    # The copy names the inputs the result was computed from on its second
+    # line; an input without a unit shows its value alone.
+    expected = (LONG_NAME + "\r\n剂量 0.5，计数 1.23457e+06，体重 15 kg\r\n" + PLAIN_RESULT +
+                "—— " + DEFAULT_VERDICT)
     assert wait_for(lambda: clipboard() == expected), clipboard()
     assert plain.close() == 0
 
