@@ -12,7 +12,7 @@ import pytest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from deploy import OTHER, OTHER_DIR, THIS, Prefix, four_part, read, wait_until  # noqa: E402
+from deploy import OTHER, OTHER_DIR, THIS, Prefix, read, wait_until  # noqa: E402
 
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\TelmMedTool"
 # The installer's exit code when it refuses (SetErrorLevel in the template).
@@ -55,7 +55,7 @@ def test_silent_install_over_a_running_copy(wine):
     try:
         assert wait_until(lambda: window_shown(wine), timeout=60)
         before = snapshot(wine)
-        assert before[1]["DisplayVersion"] == four_part(THIS.version)
+        assert before[1]["DisplayVersion"] == THIS.version
         assert wine.run(OTHER.setup, "/S").returncode == REFUSED
         assert snapshot(wine) == before
     finally:
@@ -66,7 +66,7 @@ def test_silent_install_over_a_running_copy(wine):
     assert wait_until(lambda: wine.run(OTHER.setup, "/S").returncode == 0, timeout=30)
     files, values = snapshot(wine)
     assert files["TelmMedTool.exe"] == read(OTHER.exe)
-    assert values["DisplayVersion"] == four_part(OTHER.version)
+    assert values["DisplayVersion"] == OTHER.version
 
 
 def test_installed_uninstaller_is_signed(wine):

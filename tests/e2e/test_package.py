@@ -200,7 +200,7 @@ def test_installed_programs_entry(installed):
     values = registry_values(UNINSTALL_KEY) or {}
     folder = installed.folder
     expected = {"DisplayName": "TelmMedTool",
-                "DisplayVersion": VERSION + ".0",
+                "DisplayVersion": VERSION,
                 "Publisher": "TelmMedSuite",
                 "DisplayIcon": installed.installed_exe + ",0",
                 "InstallLocation": folder,
