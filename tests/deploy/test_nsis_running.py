@@ -62,8 +62,9 @@ def test_silent_install_over_a_running_copy(wine):
         program.kill()
         program.wait(timeout=30)
 
-    # Closed, the same install replaces the program.
-    assert wait_until(lambda: wine.run(OTHER.setup, "/S").returncode == 0, timeout=30)
+    # Ended, and so its exe released, the same install replaces the program.
+    assert wine.wait_until_ended("TelmMedTool.exe")
+    assert wine.run(OTHER.setup, "/S").returncode == 0
     files, values = snapshot(wine)
     assert files["TelmMedTool.exe"] == read(OTHER.exe)
     assert values["DisplayVersion"] == OTHER.version
