@@ -1,6 +1,7 @@
 """The per-user installer's rules as a deployment script and a person meet
 them, under Wine with a display in a prefix of this test's own: the entry
-shows the version as major.minor.patch; the same version over itself
+shows the version as major.minor.patch; the installed exe is terminal-server
+aware; the same version over itself
 repairs; the uninstaller refuses while the installed program runs (silent:
 exit code 2; interactive: a message to close the program first) and
 removes nothing, and the same uninstall goes through once the program has
@@ -17,7 +18,7 @@ import pytest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from deploy import OTHER, RECORD, THIS, PerUser, Prefix, read, wait_until  # noqa: E402
+from deploy import OTHER, RECORD, SOURCE_DIR, THIS, PerUser, Prefix, read, wait_until  # noqa: E402
 
 # The installer's exit codes when it refuses.
 RUNNING = 2
@@ -81,6 +82,16 @@ def press_ok(wine, shown):
 def test_install_shows_major_minor_patch(wine, installed):
     assert wine.run(THIS.setup, "/S").returncode == 0
     assert installed.entry()["DisplayVersion"] == THIS.version
+
+
+def test_installed_exe_is_terminal_server_aware(installed):
+    """The PE header of what reaches the ward computer, as `objdump -p`
+    shows it: ASLR, DEP and terminal-server awareness (the signed exe of the
+    other version too)."""
+    check = os.path.join(SOURCE_DIR, "tests", "e2e", "check_hardening.sh")
+    done = subprocess.run([check, os.path.join(installed.folder, "TelmMedTool.exe"), OTHER.exe],
+                          capture_output=True, timeout=60)
+    assert done.returncode == 0, done.stdout.decode()
 
 
 def test_same_version_repairs(wine, installed):
