@@ -1,13 +1,13 @@
 """The per-user installer's rules as a deployment script and a person meet
 them, under Wine with a display in a prefix of this test's own: the entry
 shows the version as major.minor.patch; the installed exe is terminal-server
-aware; the same version over itself
-repairs; the uninstaller refuses while the installed program runs (silent:
-exit code 2; interactive: a message to close the program first) and
-removes nothing, and the same uninstall goes through once the program has
-ended, keeping the records; an older version over a newer one is refused
-(silent: exit code 3; interactive: a message naming both versions) and
-changes nothing. The steps build on each other and run in file order."""
+aware; the same version over itself repairs; the uninstaller refuses while
+the installed program runs (silent: exit code 2; interactive: a message to
+close the program first) and removes nothing, and the same uninstall goes
+through once the program has ended, keeping the records; an older version
+over a newer one is refused (silent: exit code 3; interactive: a message
+naming both versions) and changes nothing. The steps build on each other
+and run in file order."""
 
 import json
 import os
@@ -18,7 +18,7 @@ import pytest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from deploy import OTHER, RECORD, SOURCE_DIR, THIS, PerUser, Prefix, read, wait_until  # noqa: E402
+from deploy import OTHER, RECORD, SOURCE_DIR, THIS, PerUser, Prefix, read  # noqa: E402
 
 # The installer's exit codes when it refuses.
 RUNNING = 2
@@ -48,13 +48,6 @@ def wine():
 @pytest.fixture(scope="module")
 def installed(wine):
     return PerUser(wine)
-
-
-def window_shown(wine):
-    """True once a visible X window has the tool's title."""
-    done = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Varnel$"],
-                          env=wine.env, capture_output=True, timeout=30)
-    return done.returncode == 0 and done.stdout.strip() != b""
 
 
 def handed_over(wine, *command):
@@ -110,7 +103,7 @@ def running(wine, installed):
     """The installed program, started as a person does and shown; closed
     (and waited for) by the first test that needs it ended."""
     program = wine.start_program(installed.exe)
-    assert wait_until(lambda: window_shown(wine), timeout=60)
+    assert wine.driver("wait", "60000", timeout=120).returncode == 0
     yield program
     if program.poll() is None:
         program.kill()
