@@ -31,6 +31,7 @@ set(TELM_PACKAGE_TEST_ENV
     "TELM_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
     "TELM_BUILD_DIR=${CMAKE_BINARY_DIR}"
     "TELM_EXE=$<TARGET_FILE:TelmMedTool>"
+    "TELM_DRIVER=$<TARGET_FILE:telm_driver>"
     "TELM_VERSION=${PROJECT_VERSION}"
     "TELM_UPGRADE_CODE=${TELM_UPGRADE_CODE}"
     "TELM_OTHER_VERSION=${TELM_OTHER_VERSION}"
@@ -60,7 +61,8 @@ telm_package_test(package_version test_version.py)
 telm_package_test(package_msi test_msi.py)
 telm_package_test(package_signing test_signing.py)
 telm_package_test(package_nsis_running test_nsis_running.py)
+telm_package_test(package_nsis_refusals test_nsis_refusals.py)
 set_tests_properties(package_version package_msi package_signing package_nsis_running
-                     PROPERTIES FIXTURES_REQUIRED "package;other_version")
+                     package_nsis_refusals PROPERTIES FIXTURES_REQUIRED "package;other_version")
 telm_package_test(exe_reproducible test_reproducible.py)
 set_tests_properties(exe_reproducible PROPERTIES FIXTURES_REQUIRED package)

@@ -21,6 +21,10 @@ OTHER_DIR = os.environ["TELM_OTHER_DIR"]
 UPGRADE_CODE = os.environ["TELM_UPGRADE_CODE"]
 SESSION = os.path.join(SOURCE_DIR, "tests", "wine", "session.sh")
 WINE = "/usr/lib/wine/wine64"
+# The test driver of the end-to-end tests (tests/driver/telm_driver.cpp):
+# reads and answers message boxes, closes the main window.
+DRIVER = os.environ["TELM_DRIVER"]
+PER_USER_ENTRY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\TelmMedTool"
 
 
 # The expected texts and the reading of `reg query` are shared with the
@@ -125,6 +129,21 @@ class Prefix:
         return subprocess.Popen([WINE, *args], env=self.env, stdin=subprocess.DEVNULL,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
+    def driver(self, *args, timeout=60):
+        return self.run(DRIVER, *args, timeout=timeout)
+
+    def running_images(self):
+        """The image names of the processes running in this prefix, as Wine's
+        own process list has them (its tasklist prints nothing)."""
+        done = self.run("wmic", "process", "get", "name", timeout=60)
+        lines = done.stdout.decode("utf-16", "replace").splitlines()
+        return {line.strip().lower() for line in lines[1:] if line.strip()}
+
+    def wait_until_ended(self, image, timeout=60):
+        """Waits until no process of the image name runs: Wine has then
+        released its files."""
+        return wait_until(lambda: image.lower() not in self.running_images(), timeout)
+
     def user(self):
         users = os.path.join(self.path, "drive_c", "users")
         return [u for u in os.listdir(users) if u != "Public"][0]
@@ -171,3 +190,32 @@ class Prefix:
         windows_report = f"C:\\users\\{self.user()}\\Temp\\telm-selftest.txt"
         done = self.run(exe_windows_path, "--selftest", windows_report)
         return done.returncode, (read(report) if os.path.exists(report) else None)
+
+
+class PerUser:
+    """The per-user installation in a prefix: the program folder, the Start
+    menu shortcut and the installed-programs entry of the prefix's user."""
+
+    def __init__(self, prefix):
+        user = prefix.user()
+        self.prefix = prefix
+        self.folder = prefix.host("users", user, "AppData", "Local", "Programs", "TelmMedTool")
+        self.windows_folder = f"C:\\users\\{user}\\AppData\\Local\\Programs\\TelmMedTool"
+        self.exe = self.windows_folder + "\\TelmMedTool.exe"
+        self.uninstaller = self.windows_folder + "\\Uninstall.exe"
+        self.shortcut = prefix.host("users", user, "AppData", "Roaming", "Microsoft", "Windows",
+                                    "Start Menu", "Programs", "TelmMedTool.lnk")
+
+    def entry(self):
+        return self.prefix.registry_values(PER_USER_ENTRY)
+
+    def state(self):
+        """What an install or an uninstall changes: the program folder's files
+        with their bytes, the shortcut's bytes and the entry's values (None
+        for what is not there)."""
+        files = None
+        if os.path.isdir(self.folder):
+            files = {name: read(os.path.join(self.folder, name))
+                     for name in sorted(os.listdir(self.folder))}
+        shortcut = read(self.shortcut) if os.path.exists(self.shortcut) else None
+        return {"files": files, "shortcut": shortcut, "entry": self.entry()}

@@ -12,7 +12,7 @@ import pytest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from deploy import OTHER, OTHER_DIR, THIS, Prefix, four_part, read, wait_until  # noqa: E402
+from deploy import OTHER, OTHER_DIR, THIS, Prefix, read, wait_until  # noqa: E402
 
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\TelmMedTool"
 # The installer's exit code when it refuses (SetErrorLevel in the template).
@@ -41,13 +41,6 @@ def window_shown(wine):
     return done.returncode == 0 and done.stdout.strip() != b""
 
 
-def program_listed(wine):
-    """True while Windows lists a TelmMedTool.exe process in the prefix."""
-    done = wine.run("tasklist")
-    assert done.returncode == 0, done.stderr
-    return b"telmmedtool.exe" in done.stdout.lower()
-
-
 def snapshot(wine):
     """What an install may change: the program folder's files and the
     installed-programs entry."""
@@ -62,21 +55,19 @@ def test_silent_install_over_a_running_copy(wine):
     try:
         assert wait_until(lambda: window_shown(wine), timeout=60)
         before = snapshot(wine)
-        assert before[1]["DisplayVersion"] == four_part(THIS.version)
+        assert before[1]["DisplayVersion"] == THIS.version
         assert wine.run(OTHER.setup, "/S").returncode == REFUSED
         assert snapshot(wine) == before
     finally:
         program.kill()
         program.wait(timeout=30)
 
-    # Killed from the host, the process is gone from Windows only once the
-    # server has seen it end; until then its exe is still in use.
-    assert wait_until(lambda: not program_listed(wine), timeout=60)
-    # Closed, the same install replaces the program, at the first try.
+    # Ended, and so its exe released, the same install replaces the program.
+    assert wine.wait_until_ended("TelmMedTool.exe")
     assert wine.run(OTHER.setup, "/S").returncode == 0
     files, values = snapshot(wine)
     assert files["TelmMedTool.exe"] == read(OTHER.exe)
-    assert values["DisplayVersion"] == four_part(OTHER.version)
+    assert values["DisplayVersion"] == OTHER.version
 
 
 def test_installed_uninstaller_is_signed(wine):

@@ -165,7 +165,7 @@ def test_installed_programs_entry(installed):
     values = installed.prefix.registry_values(UNINSTALL_KEY) or {}
     folder = installed.folder
     expected = {"DisplayName": "TelmMedTool",
-                "DisplayVersion": THIS.version + ".0",
+                "DisplayVersion": THIS.version,
                 "Publisher": "TelmMedSuite",
                 "DisplayIcon": installed.installed_exe + ",0",
                 "InstallLocation": folder,

@@ -1,0 +1,178 @@
+"""The per-user installer's rules as a deployment script and a person meet
+them, under Wine with a display in a prefix of this test's own: the entry
+shows the version as major.minor.patch; the installed exe is terminal-server
+aware; the same version over itself repairs; the uninstaller refuses while
+the installed program runs (silent: exit code 2; interactive: a message to
+close the program first) and removes nothing, and the same uninstall goes
+through once the program has ended, keeping the records; an older version
+over a newer one is refused (silent: exit code 3; interactive: a message
+naming both versions) and changes nothing. The steps build on each other
+and run in file order."""
+
+import json
+import os
+import subprocess
+import sys
+
+import pytest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from deploy import OTHER, RECORD, SOURCE_DIR, THIS, PerUser, Prefix, read  # noqa: E402
+
+# The installer's exit codes when it refuses.
+RUNNING = 2
+NEWER_INSTALLED = 3
+# The titles NSIS gives the boxes of the installer and of the uninstaller.
+SETUP_TITLE = "TelmMedTool 安装"
+UNINSTALL_TITLE = "TelmMedTool 卸载"
+UNINSTALL_WHILE_RUNNING = ("TelmMedTool 正在运行，无法卸载。\r\n"
+                           "请先关闭所有 TelmMedTool 窗口，再重新运行卸载程序。本次卸载未做任何更改。")
+# The copy of itself in %TEMP% that the uninstaller hands over to, unless
+# run in place (_?=): NSIS 3.08 names it so.
+HANDED_OVER = "Un.exe"
+
+
+def downgrade_message(installed, offered):
+    return (f"已安装较新的 TelmMedTool {installed}，不能用较旧的 {offered} 覆盖。\r\n"
+            f"如需改用 {offered}，请先卸载 {installed}。本次安装未做任何更改。")
+
+
+@pytest.fixture(scope="module")
+def wine():
+    prefix = Prefix("nsis-refusals-wine", display=True).start()
+    yield prefix
+    prefix.stop()
+
+
+@pytest.fixture(scope="module")
+def installed(wine):
+    return PerUser(wine)
+
+
+def handed_over(wine, *command):
+    """Runs the uninstaller as its entry does and returns its exit code as
+    soon as it has handed over to its copy (whose output must not be waited
+    for)."""
+    return wine.start_program(*command).wait(timeout=120)
+
+
+def box(wine, title):
+    """Waits for the message box with title; returns the driver's
+    description of it (text, ok: the screen rectangle of its OK button)."""
+    done = wine.driver("box", title, "30000")
+    assert done.returncode == 0, done.stderr.decode("utf-8", "replace")
+    return json.loads(done.stdout)
+
+
+def press_ok(wine, shown):
+    """Clicks the OK button of a box as a person does."""
+    x, y, width, height = shown["ok"]
+    for args in (["mousemove", x + width // 2, y + height // 2], ["click", "1"]):
+        subprocess.run(["xdotool", *map(str, args)], env=wine.env, check=True, timeout=30)
+
+
+def test_install_shows_major_minor_patch(wine, installed):
+    assert wine.run(THIS.setup, "/S").returncode == 0
+    assert installed.entry()["DisplayVersion"] == THIS.version
+
+
+def test_installed_exe_is_terminal_server_aware(installed):
+    """The PE header of what reaches the ward computer, as `objdump -p`
+    shows it: ASLR, DEP and terminal-server awareness (the signed exe of the
+    other version too)."""
+    check = os.path.join(SOURCE_DIR, "tests", "e2e", "check_hardening.sh")
+    done = subprocess.run([check, os.path.join(installed.folder, "TelmMedTool.exe"), OTHER.exe],
+                          capture_output=True, timeout=60)
+    assert done.returncode == 0, done.stdout.decode()
+
+
+def test_same_version_repairs(wine, installed):
+    before = installed.state()
+    os.remove(os.path.join(installed.folder, "user-guide.zh-CN.html"))
+    os.remove(installed.shortcut)
+    assert wine.run(THIS.setup, "/S").returncode == 0
+    after = installed.state()
+    assert (after["files"], after["entry"]) == (before["files"], before["entry"])
+    # The shortcut is made anew; it holds the times of the exe it points to.
+    assert after["shortcut"] is not None
+
+
+@pytest.fixture(scope="module")
+def running(wine, installed):
+    """The installed program, started as a person does and shown; closed
+    (and waited for) by the first test that needs it ended."""
+    program = wine.start_program(installed.exe)
+    assert wine.driver("wait", "60000", timeout=120).returncode == 0
+    yield program
+    if program.poll() is None:
+        program.kill()
+        program.wait(timeout=30)
+
+
+def test_interactive_uninstall_says_to_close_the_program(wine, installed, running):
+    before = installed.state()
+    # As the entry's UninstallString runs it: the uninstaller hands over to a
+    # copy of itself, which asks.
+    assert handed_over(wine, installed.uninstaller) == 0
+    shown = box(wine, UNINSTALL_TITLE)
+    assert shown["text"] == UNINSTALL_WHILE_RUNNING
+    assert HANDED_OVER.lower() in wine.running_images()
+    press_ok(wine, shown)
+    assert wine.wait_until_ended(HANDED_OVER)
+    assert installed.state() == before
+
+
+def test_silent_uninstall_refused_while_running(wine, installed, running):
+    before = installed.state()
+    # In place (_?=), the uninstaller is the process that decides: its exit
+    # code is the answer.
+    assert wine.run(installed.uninstaller, "/S",
+                    "_?=" + installed.windows_folder).returncode == RUNNING
+    assert installed.state() == before
+    # As the entry's QuietUninstallString runs it: handed over, the copy
+    # refuses the same way once it has run.
+    assert handed_over(wine, installed.uninstaller, "/S") == 0
+    assert wine.wait_until_ended(HANDED_OVER)
+    assert installed.state() == before
+
+
+def test_uninstall_goes_through_once_the_program_has_ended(wine, installed, running):
+    records = wine.records_dir()
+    os.makedirs(records, exist_ok=True)
+    record = os.path.join(records, "T021.csv")
+    with open(record, "wb") as f:
+        f.write(RECORD)
+    assert wine.driver("close").returncode == 0
+    assert running.wait(timeout=60) == 0
+    assert wine.wait_until_ended("TelmMedTool.exe")
+
+    assert handed_over(wine, installed.uninstaller, "/S") == 0
+    assert wine.wait_until_ended(HANDED_OVER)
+    assert installed.state() == {"files": None, "shortcut": None, "entry": None}
+    assert os.listdir(records) == ["T021.csv"]
+    assert read(record) == RECORD
+
+
+def test_newer_version_installs_over_older(wine, installed):
+    assert wine.run(THIS.setup, "/S").returncode == 0
+    assert wine.run(OTHER.setup, "/S").returncode == 0
+    state = installed.state()
+    assert state["files"]["TelmMedTool.exe"] == read(OTHER.exe)
+    assert state["entry"]["DisplayVersion"] == OTHER.version
+
+
+def test_silent_older_over_newer_is_refused(wine, installed):
+    before = installed.state()
+    assert wine.run(THIS.setup, "/S").returncode == NEWER_INSTALLED
+    assert installed.state() == before
+
+
+def test_interactive_older_over_newer_names_both_versions(wine, installed):
+    before = installed.state()
+    setup = wine.start_program(THIS.setup)
+    shown = box(wine, SETUP_TITLE)
+    assert shown["text"] == downgrade_message(OTHER.version, THIS.version)
+    press_ok(wine, shown)
+    assert setup.wait(timeout=60) == NEWER_INSTALLED
+    assert installed.state() == before
