@@ -3,7 +3,8 @@ moment, many times each: the file keeps one header and only whole rows."""
 
 import re
 
-from test_records import (BOM, HEADER, ROW_DEFAULTS, STAMP, calculate, file_bytes, helper)
+from actions import calculate, file_bytes
+from test_records import BOM, HEADER, ROW_DEFAULTS, STAMP, helper
 from window_driver import wait_for
 
 ROUNDS = 25
@@ -19,13 +20,11 @@ ROW_OTHER = ("Varnel,体重=20,脱水程度=8,"
 
 def test_two_instances_save_at_once(open_window, layout, records):
     first = open_window()
-    assert calculate(first, layout)
+    calculate(first, layout, how="button")
     second = open_window()
     # The second window opens over the first; the driver now reaches it.
     assert wait_for(lambda: second.text(layout.ids["result"]) == "", timeout=10)
-    second.type_into(layout.field(0), "20")
-    second.type_into(layout.field(1), "8")
-    assert calculate(second, layout)
+    calculate(second, layout, [(0, "20"), (1, "8")], how="button")
 
     # Both Save buttons clicked at once, round after round.
     saved = helper("save-all", str(ROUNDS), timeout=400)
