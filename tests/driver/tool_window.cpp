@@ -25,9 +25,9 @@
 namespace {
 
 const InputField PLAIN_INPUTS[] = {
-    {"dose", L"剂量", nullptr, 0.5},
-    {"count", L"计数", L"", 1234567},
-    {"w", L"体重", L"kg", 15},
+    {"dose", L"剂量", nullptr, 0.5, NO_BOUND, NO_BOUND},
+    {"count", L"计数", L"", 1234567, NO_BOUND, NO_BOUND},
+    {"w", L"体重", L"kg", 15, NO_BOUND, NO_BOUND},
 };
 const OutputField PLAIN_OUTPUTS[] = {
     {"sum", L"合计", L"mg", "dose+w", "f2"},
@@ -61,8 +61,8 @@ const ToolDefinition REPORT_TOOL = {
 
 // Six nurses over 31 days make a roster longer than the clipboard text keeps.
 const InputField ROSTER_INPUTS[] = {
-    {"nurses", L"护士人数", L"人", 6},
-    {"days", L"天数", L"天", 31},
+    {"nurses", L"护士人数", L"人", 6, NO_BOUND, NO_BOUND},
+    {"days", L"天数", L"天", 31, NO_BOUND, NO_BOUND},
 };
 const ToolDefinition ROSTER_TOOL = {
     10, L"排班表", L"三班轮转", L"护理", L"报告测试", nullptr, 2, ROSTER_INPUTS,
@@ -71,8 +71,8 @@ const ToolDefinition ROSTER_TOOL = {
 
 // Drugs 1 and 2 are the forbidden pair: the report's level is 3.
 const InputField DRUG_INPUTS[] = {
-    {"drugA", L"药物 A", L"号", 1},
-    {"drugB", L"药物 B", L"号", 2},
+    {"drugA", L"药物 A", L"号", 1, NO_BOUND, NO_BOUND},
+    {"drugB", L"药物 B", L"号", 2, NO_BOUND, NO_BOUND},
 };
 const ToolDefinition DRUG_TOOL = {
     11,          L"配伍速查", L"两药同瓶", L"药学", L"报告测试", nullptr,           2,
@@ -80,7 +80,7 @@ const ToolDefinition DRUG_TOOL = {
 };
 
 const InputField CSV_INPUTS[] = {
-    {"dose", L"剂量,\"首剂\"", L"mg", 2.5},
+    {"dose", L"剂量,\"首剂\"", L"mg", 2.5, NO_BOUND, NO_BOUND},
 };
 const OutputField CSV_OUTPUTS[] = {
     {"twice", L"加倍,\"两次\"", L"mg", "dose*2", "f1"},
