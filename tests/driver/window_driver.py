@@ -124,7 +124,8 @@ def x_clipboard():
 
 def box(title, timeout=10.0):
     """Waits for the box with title; returns its JSON description (text,
-    owner_is_main, icon, buttons, ok), or None when it does not come."""
+    owner_is_main, icon, buttons, rect, the ok, yes and no buttons' rects,
+    default), or None when it does not come."""
     done = run_driver("box", title, int(timeout * 1000), timeout=timeout + 60)
     return json.loads(done.stdout) if done.returncode == 0 else None
 
@@ -134,13 +135,14 @@ def no_box(title):
     return run_driver("nobox", title).returncode == 0
 
 
-def answer_box(title, timeout=10.0):
-    """Waits for the box with title, clicks its OK button as a person would
-    and waits until it closed; returns what box() described."""
+def answer_box(title, timeout=10.0, button="ok"):
+    """Waits for the box with title, clicks its button ("ok", "yes" or "no")
+    as a person would and waits until it closed; returns what box()
+    described."""
     shown = box(title, timeout)
     if shown is None:
         raise DriverError(f"no message box {title!r}")
-    x, y, width, height = shown["ok"]
+    x, y, width, height = shown[button]
     point(x + width // 2, y + height // 2)
     xdotool("click", 1)
     if not wait_for(lambda: no_box(title), timeout=timeout):
@@ -254,6 +256,11 @@ class Window:
 
     def focus(self):
         return self.refresh()["focus"]
+
+    def selection(self, control_id):
+        """The selection of an edit control as (start, end)."""
+        start, end = driver("selection", control_id).split()
+        return int(start), int(end)
 
     def control_box(self, control_id):
         for child in self.refresh()["children"]:

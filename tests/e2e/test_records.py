@@ -138,12 +138,14 @@ def test_second_save_appends_one_row(window, layout, records):
 
 
 def test_save_values_as_g_prints_them(window, layout, records):
-    # Values that "%g" prints as 0.1 and 1e+06.
+    # Values that "%g" prints as 0.1 and 1e+06; they lie outside the
+    # plausible ranges, and the person confirms them.
     assert calculate(window, layout)
     times = [save(window, layout, records)]
     window.type_into(layout.field(0), "0.1")
     window.type_into(layout.field(1), "1000000")
-    assert calculate(window, layout)
+    window.click_control(layout.ids["calculate"])
+    answer_box("请核对输入", button="yes")
     assert wait_for(lambda: window.text(layout.ids["result"]).startswith("累积损失：1000000 ml"))
     times.append(save(window, layout, records))
     assert_rows(file_bytes(records.file), [ROW_DEFAULTS, ROW_ODD_VALUES], times)

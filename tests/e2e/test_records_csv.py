@@ -45,6 +45,8 @@ SAVES = [
     ("0.1", "1000000", ["体重=0.1", "脱水程度=1e+06",
                         fluid_result("1000000", "500000", "62500.0", "10")]),
 ]
+# The entries of SAVES outside the plausible ranges, which are confirmed.
+OUTSIDE_RANGES = ("0.1", "1000000")
 
 
 def file_bytes(path=RECORD_FILE):
@@ -58,11 +60,15 @@ def read_csv(data):
     return list(csv.reader(io.StringIO(data.decode("utf-8-sig"), newline="")))
 
 
-def calculate(window, layout):
-    """Clicks Calculate; the result box must come to show a new result."""
+def calculate(window, layout, confirm=False):
+    """Clicks Calculate, answering "yes" to the question about values
+    outside the plausible ranges when confirm; the result box must come to
+    show a new result."""
     result = layout.ids["result"]
     before = window.text(result)
     window.click_control(layout.ids["calculate"])
+    if confirm:
+        answer_box("请核对输入", button="yes")
     assert wait_for(lambda: window.text(result) not in ("", before), timeout=5)
 
 
@@ -80,7 +86,7 @@ def saved_file(wine_server, layout):
         for weight, degree, _ in SAVES:
             run.type_into(layout.field(0), weight)
             run.type_into(layout.field(1), degree)
-            calculate(run, layout)
+            calculate(run, layout, confirm=(weight, degree) == OUTSIDE_RANGES)
             save(run, layout)
         assert run.close() == 0
     data = file_bytes()

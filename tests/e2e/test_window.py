@@ -299,9 +299,9 @@ def test_copy_while_clipboard_held(window, layout):
     assert clipboard() == "旧内容"
 
 
-def refuse(window, layout, entries, position, label):
-    """Enters the texts, presses F5 and expects the warning for one entry,
-    the focus there and everything else as it was."""
+def refuse(window, layout, entries, position, label, cause):
+    """Enters the texts, presses F5 and expects the warning for one entry
+    with its cause, the focus there and everything else as it was."""
     for index, text in entries:
         if "\t" in text:
             # a single-line field takes no tab from the keyboard
@@ -311,7 +311,7 @@ def refuse(window, layout, entries, position, label):
     window.focus_on(layout.field(0))
     window.key("F5")
     box = answer_box("输入有误")
-    assert box["text"] == f"第 {position} 项“{label}”请输入数字。"
+    assert box["text"] == f"第 {position} 项“{label}”请输入数字。\r\n{cause}"
     assert box["icon"] == "warning"
     assert box["owner_is_main"]
     assert wait_for(lambda: window.focus() == str(layout.field(position - 1)))
@@ -322,29 +322,32 @@ def refuse(window, layout, entries, position, label):
     assert no_box("输入有误")
 
 
+# The refusal's second line when no number could be read.
+NO_NUMBER = "请输入一个数值，例如 15 或 15.5。"
+
 REFUSED = [
-    # entries typed (field index, text), position and label of the entry reported
-    ([(0, "abc")], 1, "体重"),
-    ([(0, "inf")], 1, "体重"),
-    ([(0, "nan")], 1, "体重"),
-    ([(0, "1e999")], 1, "体重"),
-    ([(0, "8"), (1, "\t\t")], 2, "脱水程度"),
-    ([(0, "x"), (1, "y")], 1, "体重"),  # only the first bad entry is reported
+    # entries typed (field index, text), position, label and cause of the entry reported
+    ([(0, "abc")], 1, "体重", NO_NUMBER),
+    ([(0, "inf")], 1, "体重", NO_NUMBER),
+    ([(0, "nan")], 1, "体重", NO_NUMBER),
+    ([(0, "1e999")], 1, "体重", NO_NUMBER),
+    ([(0, "8"), (1, "\t\t")], 2, "脱水程度", NO_NUMBER),
+    ([(0, "x"), (1, "y")], 1, "体重", NO_NUMBER),  # only the first bad entry is reported
 ]
 
 
-@pytest.mark.parametrize("entries, position, label", REFUSED,
+@pytest.mark.parametrize("entries, position, label, cause", REFUSED,
                          ids=["abc", "inf", "nan", "1e999", "tabs-in-second", "both-bad"])
-def test_refused_entry(window, layout, entries, position, label):
+def test_refused_entry(window, layout, entries, position, label, cause):
     calculate_defaults(window, layout)
-    refuse(window, layout, entries, position, label)
+    refuse(window, layout, entries, position, label, cause)
 
 
 def test_refused_entry_keeps_shown_values(window, layout, records):
     """After a refused Calculate, Copy and Save still work on the shown result
     and the values it was computed from, not on half-read new entries."""
     calculate_defaults(window, layout)
-    refuse(window, layout, [(0, "30"), (1, "abc")], 2, "脱水程度")
+    refuse(window, layout, [(0, "30"), (1, "abc")], 2, "脱水程度", NO_NUMBER)
     set_clipboard("旧内容")
     window.click_control(layout.ids["copy"])
     assert wait_for(lambda: clipboard() == DEFAULT_CLIPBOARD), clipboard()
@@ -360,16 +363,14 @@ def test_refused_entry_keeps_shown_values(window, layout, records):
 
 TWELVE = ("累积损失：600 ml\r\n前 8 小时：300 ml\r\n"
           "前 8 小时速度：37.5 ml/h\r\n每日维持量：1100 ml\r\n")
-ZERO = ("累积损失：0 ml\r\n前 8 小时：0 ml\r\n"
-        "前 8 小时速度：0.0 ml/h\r\n每日维持量：0 ml\r\n")
 
 
+# An empty entry and blanks alone read 0, which lies outside the weight's
+# plausible range: test_window_plausible.py has them, with the question.
 @pytest.mark.parametrize("weight, result", [
     ("  12", TWELVE),  # leading blanks are skipped
-    ("12kg", TWELVE),  # text after the number is ignored
-    ("", ZERO),  # an empty entry reads 0
-    ("   ", ZERO),  # blanks alone read 0
-], ids=["leading-blanks", "text-after-number", "empty", "blanks-only"])
+    ("12kg", TWELVE),  # the input's own unit after the number
+], ids=["leading-blanks", "unit-after-number"])
 def test_accepted_entry(window, layout, weight, result):
     calculate_with(window, layout, weight, "5", "F5")
     assert shows_result(window, layout, result)

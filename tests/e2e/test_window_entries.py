@@ -42,14 +42,19 @@ ACCEPTED = [
                  id="unit after the number"),
 ]
 
-# Field, text typed, position and label named in the warning.
+# Causes named on the warning's second line.
+SECOND_NUMBER = "小数点请用“.”，一个输入框只填一个数值。"
+TOO_LONG = "输入过长（最多 127 个字符）。"
+
+# Field, text typed, position, label and cause named in the warning. The
+# unit rule's refusals are in test_window_plausible.py.
 REFUSED = [
-    pytest.param(W, "7,5", 1, "体重", id="comma"),
-    pytest.param(W, "1 5", 1, "体重", id="blank inside"),
-    pytest.param(W, "15。5", 1, "体重", id="ideographic full stop"),
-    pytest.param(W, "12kg3", 1, "体重", id="digit after a unit"),
-    pytest.param(PCT, "７，５", 2, "脱水程度", id="full-width comma"),
-    pytest.param(W, " " * 126 + "75", 1, "体重", id="longer than 127 units"),
+    pytest.param(W, "7,5", 1, "体重", SECOND_NUMBER, id="comma"),
+    pytest.param(W, "1 5", 1, "体重", SECOND_NUMBER, id="blank inside"),
+    pytest.param(W, "15。5", 1, "体重", SECOND_NUMBER, id="ideographic full stop"),
+    pytest.param(W, "12kg3", 1, "体重", SECOND_NUMBER, id="digit after a unit"),
+    pytest.param(PCT, "７，５", 2, "脱水程度", SECOND_NUMBER, id="full-width comma"),
+    pytest.param(W, " " * 126 + "75", 1, "体重", TOO_LONG, id="longer than 127 units"),
 ]
 
 
@@ -101,14 +106,14 @@ def test_entry_is_read(window, layout, records, weight, percent, result, verdict
         ["Varnel", f"体重={recorded}", f"脱水程度={percent}", result]
 
 
-@pytest.mark.parametrize("field, text, position, label", REFUSED)
+@pytest.mark.parametrize("field, text, position, label, cause", REFUSED)
 def test_entry_is_refused(window, layout, records, earlier_result, field, text, position,
-                          label):
+                          label, cause):
     record_before = record_bytes(records)
     window.type_into(layout.field(field), text)
     window.key("F5")
     box = answer_box("输入有误")
-    assert box["text"] == f"第 {position} 项“{label}”请输入数字。"
+    assert box["text"] == f"第 {position} 项“{label}”请输入数字。\r\n{cause}"
     assert box["icon"] == "warning"
     assert box["owner_is_main"]
     assert wait_for(lambda: window.focus() == str(layout.field(field)))

@@ -114,7 +114,7 @@ TEST(FormatRangeQuestion, CutsAtTheCapacity) {
     const double values[countOf(INPUTS)] = {150, 5, 2, 5, 5, 0};
     wchar_t question[8];
     EXPECT_EQ(formatRangeQuestion(TOOL, values, question, countOf(question)), 0);
-    EXPECT_EQ(std::wstring(question), L"体重 150 k");
+    EXPECT_EQ(std::wstring(question), L"体重 150 ");
 }
 
 } // namespace
