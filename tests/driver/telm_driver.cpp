@@ -394,22 +394,26 @@ RECT buttonRect(HWND box, int id) {
     return rect;
 }
 
-// Which button Enter presses in the box.
+// Which button Enter presses in the box: the one drawn as the default
+// push button.
 const char* defaultButton(HWND box) {
-    const LRESULT found = SendMessageW(box, DM_GETDEFID, 0, 0);
-    if (HIWORD(found) != DC_HASDEFID) {
-        return "none";
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (className(child) != L"Button" ||
+            (GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK) != BS_DEFPUSHBUTTON) {
+            continue;
+        }
+        switch (GetDlgCtrlID(child)) {
+        case IDOK:
+            return "ok";
+        case IDYES:
+            return "yes";
+        case IDNO:
+            return "no";
+        default:
+            return "other";
+        }
     }
-    switch (LOWORD(found)) {
-    case IDOK:
-        return "ok";
-    case IDYES:
-        return "yes";
-    case IDNO:
-        return "no";
-    default:
-        return "other";
-    }
+    return "none";
 }
 
 int describeBox(HWND box) {

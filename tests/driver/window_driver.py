@@ -95,6 +95,52 @@ def xdotool(*args):
                    env=x_environment())
 
 
+def bind_keys(characters):
+    """Binds each character that has no key yet to a spare key of the test
+    display, as a keyboard that has them would, so that xdotool types it
+    with that key. Otherwise xdotool binds a spare key just for the one
+    keystroke, and a Wine program that sees the new binding too late drops
+    the character. Call before the programs that should read them start."""
+    import ctypes
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDisplayKeycodes.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
+                                     ctypes.POINTER(ctypes.c_int)]
+    x11.XKeycodeToKeysym.restype = ctypes.c_ulong
+    x11.XKeycodeToKeysym.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int]
+    x11.XChangeKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                           ctypes.POINTER(ctypes.c_ulong), ctypes.c_int]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display_handle = x11.XOpenDisplay(display().encode())
+    if not display_handle:
+        raise DriverError("the test display cannot be opened")
+    try:
+        low, high = ctypes.c_int(), ctypes.c_int()
+        x11.XDisplayKeycodes(display_handle, ctypes.byref(low), ctypes.byref(high))
+        # Keysyms of Unicode characters are 0x1000000 plus the code point.
+        levels = range(4)
+        bound = {x11.XKeycodeToKeysym(display_handle, code, level)
+                 for code in range(low.value, high.value + 1) for level in levels}
+        spare = [code for code in range(low.value + 1, high.value + 1)
+                 if all(x11.XKeycodeToKeysym(display_handle, code, level) == 0
+                        for level in levels)]
+        wanted = [0x1000000 + ord(c) for c in dict.fromkeys(characters)]
+        wanted = [keysym for keysym in wanted if keysym not in bound]
+        # Two characters a key, plain and with Shift, on the lowest spare
+        # keys: Wine reads higher ones as media keys and drops their text.
+        pairs = [wanted[i:i + 2] + [0] * (2 - len(wanted[i:i + 2]))
+                 for i in range(0, len(wanted), 2)]
+        if len(pairs) > len(spare):
+            raise DriverError(f"only {len(spare)} spare keys for {len(wanted)} characters")
+        for code, pair in zip(spare, pairs):
+            x11.XChangeKeyboardMapping(display_handle, code, 2, (ctypes.c_ulong * 2)(*pair), 1)
+        x11.XSync(display_handle, 0)
+    finally:
+        x11.XCloseDisplay(display_handle)
+
+
 def point(x, y):
     """Moves the pointer to a screen point and lets Wine see it there."""
     xdotool("mousemove", x, y)
@@ -296,7 +342,8 @@ class Window:
         if old:
             self.key("End", *["BackSpace"] * len(old))
         if text:
-            xdotool("type", "--delay", 20, text)
+            # "--": a text such as "-15" is no option of xdotool's.
+            xdotool("type", "--delay", 20, "--", text)
         if not wait_for(lambda: self.text(control_id) == text, timeout=5):
             raise DriverError(f"field {control_id} shows {self.text(control_id)!r}, "
                               f"not the typed {text!r}")

@@ -10,8 +10,8 @@ import os
 
 import pytest
 
-from window_driver import (TOOL_WINDOW, answer_box, box, no_box, point, status_shows,
-                           wait_for, xdotool)
+from window_driver import (TOOL_WINDOW, answer_box, bind_keys, box, no_box, point,
+                           status_shows, wait_for, xdotool)
 
 # The first and second input fields of the built-in tool.
 W, PCT = 0, 1
@@ -47,6 +47,18 @@ def fluid(deficit, first8, rate, maint):
 DEFAULT_RESULT = fluid("750", "375", "46.9", "1250")
 TWELVE_KG = fluid("600", "300", "37.5", "1100")
 HUNDRED_FIFTY_KG = fluid("7500", "3750", "468.8", "4100")
+
+
+# The characters typed here that a US keyboard has no key for: an input
+# method types them on a Chinese keyboard.
+WIDE_CHARACTERS = "斤磅公千克体重１２ｋｇ％"
+
+
+@pytest.fixture(scope="module", autouse=True)
+def wide_keys(wine_display):
+    """Keys for WIDE_CHARACTERS on the test display, bound before any window
+    of these tests starts."""
+    bind_keys(WIDE_CHARACTERS)
 
 
 def enter(window, layout, weight, percent):
@@ -171,8 +183,6 @@ def test_yes_calculates_and_says_so(window, layout, records, answer):
     assert window.child_text(layout.boxes["verdict"]) == MILD
     assert status_shows(window, layout, CONFIRMED)
     assert window.focus() == "main"
-    assert saved_row(window, layout, records) == \
-        ["Varnel", "体重=150", "脱水程度=5", HUNDRED_FIFTY_KG]
     # Asked again for the same entries; "no" leaves the confirmed result.
     window.focus_on(layout.field(W))
     window.key("F5")
@@ -181,6 +191,9 @@ def test_yes_calculates_and_says_so(window, layout, records, answer):
     assert window.text(layout.ids["result"]) == HUNDRED_FIFTY_KG
     assert window.child_text(layout.boxes["verdict"]) == MILD
     assert status_shows(window, layout, CONFIRMED)
+    # Saved as any result is.
+    assert saved_row(window, layout, records) == \
+        ["Varnel", "体重=150", "脱水程度=5", HUNDRED_FIFTY_KG]
 
 
 # --- inside the ranges: no question, results as before ---
