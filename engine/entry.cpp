@@ -1,5 +1,6 @@
 #include "engine/entry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cwchar>
 
@@ -71,12 +72,12 @@ const wchar_t* skipBlanks(const wchar_t* text) {
     return text;
 }
 
-// Whether text is unit in its comparison forms, followed by blanks alone.
-bool spellsUnit(const wchar_t* text, const wchar_t* unit) {
+// Whether text is word in its comparison forms, followed by blanks alone.
+bool spells(const wchar_t* text, const wchar_t* word) {
     int32_t i = 0;
-    for (; unit[i] != L'\0'; ++i) {
-        // A shorter text meets its zero here and differs from any unit letter.
-        if (unitForm(text[i]) != unitForm(unit[i])) {
+    for (; word[i] != L'\0'; ++i) {
+        // A shorter text meets its zero here and differs from any letter.
+        if (unitForm(text[i]) != unitForm(word[i])) {
             return false;
         }
     }
@@ -87,18 +88,12 @@ bool isOwnUnit(const wchar_t* text, const wchar_t* unit) {
     if (unit == nullptr || unit[0] == L'\0') {
         return false;
     }
-    if (spellsUnit(text, unit)) {
+    if (spells(text, unit)) {
         return true;
     }
-    if (!spellsUnit(unit, KILOGRAM)) {
-        return false;
-    }
-    for (const wchar_t* word : KILOGRAM_WORDS) {
-        if (spellsUnit(text, word)) {
-            return true;
-        }
-    }
-    return false;
+    return spells(unit, KILOGRAM) &&
+           std::ranges::any_of(KILOGRAM_WORDS,
+                               [text](const wchar_t* word) { return spells(text, word); });
 }
 
 // Why the text after a number makes the entry unreadable, or None.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -37,6 +38,10 @@ const RefusalCase REFUSAL_CASES[] = {
     {1, EntryRefusal::TooLong, L"第 2 项“脱水程度”请输入数字。\r\n输入过长（最多 127 个字符）。"},
     {0, EntryRefusal::None, L"第 1 项“体重”请输入数字。"},
 };
+
+void PrintTo(const RefusalCase& c, std::ostream* out) {
+    *out << testing::PrintToString(std::wstring(c.message));
+}
 
 class FormatRefusal : public testing::TestWithParam<RefusalCase> {};
 
@@ -97,6 +102,10 @@ const QuestionCase QUESTION_CASES[] = {
      L"下限 0 mg 不在不低于 3 mg 内。\r\n"
      L"上限 100 ml 不在不高于 80 ml 内。\r\n\r\n仍按这些数值计算吗？"},
 };
+
+void PrintTo(const QuestionCase& c, std::ostream* out) {
+    *out << testing::PrintToString(std::wstring(c.question));
+}
 
 class FormatRangeQuestion : public testing::TestWithParam<QuestionCase> {};
 
