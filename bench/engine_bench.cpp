@@ -24,9 +24,9 @@ namespace {
 
 // Inputs of the typical clinical formulas, at the values benchmarked.
 const InputField CLINICAL_INPUTS[] = {
-    {"w", L"体重", L"kg", 70.0},
-    {"h", L"身高", L"cm", 175.0},
-    {"k", L"血钾", L"mmol/L", 4.2},
+    {"w", L"体重", L"kg", 70.0, NO_BOUND, NO_BOUND},
+    {"h", L"身高", L"cm", 175.0, NO_BOUND, NO_BOUND},
+    {"k", L"血钾", L"mmol/L", 4.2, NO_BOUND, NO_BOUND},
 };
 
 const ToolDefinition CLINICAL_TOOL = {
@@ -51,8 +51,8 @@ const ClinicalFormula CLINICAL_FORMULAS[] = {
 
 // The two report inputs that the shift roster reads, at their maximum.
 const InputField ROSTER_INPUTS[] = {
-    {"nurses", L"护士人数", L"人", 40.0},
-    {"days", L"天数", L"天", 31.0},
+    {"nurses", L"护士人数", L"人", 40.0, NO_BOUND, NO_BOUND},
+    {"days", L"天数", L"天", 31.0, NO_BOUND, NO_BOUND},
 };
 
 const ToolDefinition ROSTER_TOOL = {

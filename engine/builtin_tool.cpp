@@ -4,9 +4,13 @@
 
 namespace {
 
+// The plausible ranges catch the ten-fold and unit slips (150 for 15.0, a
+// weight in jin or pounds) and stay inside what the formulas were made for:
+// children from about 3 kg up to adult size, and the clinical degrees of
+// dehydration, 1 % to 15 %.
 const InputField INPUTS[] = {
-    {"w", L"体重", L"kg", 15},
-    {"pct", L"脱水程度", L"%", 5},
+    {"w", L"体重", L"kg", 15, 3, 80},
+    {"pct", L"脱水程度", L"%", 5, 1, 15},
 };
 
 const OutputField OUTPUTS[] = {

@@ -1,5 +1,6 @@
 #include "engine/entry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cwchar>
 
@@ -10,7 +11,17 @@ constexpr wchar_t FULL_WIDTH_NINE = L'\uFF19';
 constexpr wchar_t FULL_WIDTH_PLUS = L'\uFF0B';
 constexpr wchar_t FULL_WIDTH_MINUS = L'\uFF0D';
 constexpr wchar_t FULL_WIDTH_FULL_STOP = L'\uFF0E';
+constexpr wchar_t FULL_WIDTH_PERCENT = L'\uFF05';
+constexpr wchar_t FULL_WIDTH_CAPITAL_A = L'\uFF21';
+constexpr wchar_t FULL_WIDTH_CAPITAL_Z = L'\uFF3A';
+constexpr wchar_t FULL_WIDTH_SMALL_A = L'\uFF41';
+constexpr wchar_t FULL_WIDTH_SMALL_Z = L'\uFF5A';
 constexpr wchar_t IDEOGRAPHIC_SPACE = L'\u3000';
+
+// What a Chinese input method in full-width mode types for "kg" besides the
+// letters themselves.
+constexpr const wchar_t* KILOGRAM = L"kg";
+constexpr const wchar_t* KILOGRAM_WORDS[] = {L"公斤", L"千克"};
 
 // A Chinese input method in full-width mode types these for what the
 // library reads in ASCII; each maps to exactly one unit, so positions agree.
@@ -32,45 +43,108 @@ wchar_t asciiForm(wchar_t unit) {
     }
 }
 
+// A unit's letters compare without regard to ASCII case or width, and "％"
+// as "%"; the number itself never reads these forms.
+wchar_t unitForm(wchar_t unit) {
+    if (unit >= FULL_WIDTH_CAPITAL_A && unit <= FULL_WIDTH_CAPITAL_Z) {
+        unit = static_cast<wchar_t>(L'A' + (unit - FULL_WIDTH_CAPITAL_A));
+    } else if (unit >= FULL_WIDTH_SMALL_A && unit <= FULL_WIDTH_SMALL_Z) {
+        unit = static_cast<wchar_t>(L'a' + (unit - FULL_WIDTH_SMALL_A));
+    } else if (unit == FULL_WIDTH_PERCENT) {
+        unit = L'%';
+    } else {
+        unit = asciiForm(unit);
+    }
+    if (unit >= L'A' && unit <= L'Z') {
+        unit = static_cast<wchar_t>(L'a' + (unit - L'A'));
+    }
+    return unit;
+}
+
 bool isAsciiDigit(wchar_t unit) {
     return unit >= L'0' && unit <= L'9';
 }
 
+const wchar_t* skipBlanks(const wchar_t* text) {
+    while (*text == L' ') {
+        ++text;
+    }
+    return text;
+}
+
+// Whether text is word in its comparison forms, followed by blanks alone.
+bool spells(const wchar_t* text, const wchar_t* word) {
+    int32_t i = 0;
+    for (; word[i] != L'\0'; ++i) {
+        // A shorter text meets its zero here and differs from any letter.
+        if (unitForm(text[i]) != unitForm(word[i])) {
+            return false;
+        }
+    }
+    return *skipBlanks(text + i) == L'\0';
+}
+
+bool isOwnUnit(const wchar_t* text, const wchar_t* unit) {
+    if (unit == nullptr || unit[0] == L'\0') {
+        return false;
+    }
+    if (spells(text, unit)) {
+        return true;
+    }
+    return spells(unit, KILOGRAM) &&
+           std::ranges::any_of(KILOGRAM_WORDS,
+                               [text](const wchar_t* word) { return spells(text, word); });
+}
+
+// Why the text after a number makes the entry unreadable, or None.
+EntryRefusal checkAfterNumber(const wchar_t* rest, const wchar_t* unit) {
+    rest = skipBlanks(rest);
+    if (*rest == L'\0' || isOwnUnit(rest, unit)) {
+        return EntryRefusal::None;
+    }
+    // "7,5" or "1 5" was meant as some number other than 7 or 1.
+    for (const wchar_t* at = rest; *at != L'\0'; ++at) {
+        if (isAsciiDigit(*at)) {
+            return EntryRefusal::SecondNumber;
+        }
+    }
+    return EntryRefusal::NotTheUnit;
+}
+
 } // namespace
 
-bool readEntry(const wchar_t* text, double* value) {
+EntryRefusal readEntry(const wchar_t* text, const wchar_t* unit, double* value) {
     // The whole text in ASCII forms; after the mapping a full-width digit is
     // an ASCII digit, so one test after the number covers both widths.
     wchar_t ascii[MAX_ENTRY_LENGTH + 1];
     int32_t length = 0;
     for (; text[length] != L'\0'; ++length) {
         if (length == MAX_ENTRY_LENGTH) {
-            return false;
+            return EntryRefusal::TooLong;
         }
         ascii[length] = asciiForm(text[length]);
     }
     ascii[length] = L'\0';
 
-    const wchar_t* start = ascii;
-    while (*start == L' ') {
-        ++start;
-    }
+    const wchar_t* start = skipBlanks(ascii);
     if (*start == L'\0') {
         *value = 0.0;
-        return true;
+        return EntryRefusal::None;
     }
     wchar_t* end = nullptr;
     const double parsed = std::wcstod(start, &end);
     if (end == start || !std::isfinite(parsed)) {
-        return false;
+        return EntryRefusal::NoNumber;
     }
-    // Units may follow ("12kg"), another number may not: "7,5" or "1 5" was
-    // meant as something other than 7 or 1.
-    for (const wchar_t* rest = end; *rest != L'\0'; ++rest) {
-        if (isAsciiDigit(*rest)) {
-            return false;
-        }
+    const EntryRefusal refusal = checkAfterNumber(end, unit);
+    if (refusal == EntryRefusal::None) {
+        *value = parsed;
     }
-    *value = parsed;
-    return true;
+    return refusal;
+}
+
+bool isPlausible(const InputField& input, double value) {
+    const bool aboveMin = std::isnan(input.plausibleMin) || value >= input.plausibleMin;
+    const bool belowMax = std::isnan(input.plausibleMax) || value <= input.plausibleMax;
+    return aboveMin && belowMax;
 }

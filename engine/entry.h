@@ -1,17 +1,36 @@
-// Reading one typed input field as a number. Full-width digits, full stop,
-// plus, minus and the ideographic space read as their ASCII forms; leading
-// blanks are skipped and blanks alone read 0; the number is read by wcstod in
-// the "C" locale (signs, exponents and hexadecimal forms as it reads them);
-// units after the number are ignored ("12kg", "12 公斤" read 12). Refused
-// rather than guessed: no finite number ("abc", "nan", "1e999"), a digit
-// after the number ("7,5", "1 5", "12kg3", which were meant as something
-// else), and a text too long to be read whole.
+// Reading one typed input field as a number, and whether a value lies where a
+// clinician expects it. Full-width digits, full stop, plus, minus and the
+// ideographic space read as their ASCII forms; leading blanks are skipped and
+// blanks alone read 0; the number is read by wcstod in the "C" locale (signs,
+// exponents and hexadecimal forms as it reads them). After the number only
+// blanks and the input's own unit may follow ("12kg", "12 KG", "１２ｋｇ",
+// "12公斤" for kg; "5 ％" for %), since "30斤", "15磅", "3500g" or "1O" were
+// meant as something other than the number in front. Refused rather than
+// guessed, each with its cause: no finite number ("abc", "nan", "1e999"),
+// text after the number that is not the unit, digits after the number ("7,5",
+// "1 5", "15。5"), and a text too long to be read whole.
 #pragma once
+
+#include "engine/tool_types.h"
 
 #include <cstdint>
 
 // Longest field text that is read, in UTF-16 units; a longer one is refused.
 constexpr int32_t MAX_ENTRY_LENGTH = 127;
 
-// Reads text into *value and returns true, or returns false leaving *value alone.
-bool readEntry(const wchar_t* text, double* value);
+// Why an entry was not read; None when it was.
+enum class EntryRefusal : int32_t {
+    None,
+    NoNumber,     // no number at all, or not a finite one
+    NotTheUnit,   // something after the number that is not the input's unit
+    SecondNumber, // digits after the number: another number, or a decimal comma
+    TooLong,      // more than MAX_ENTRY_LENGTH units
+};
+
+// Reads text, typed for an input of unit (null or empty: none), into *value
+// and returns None; otherwise returns the cause and leaves *value alone.
+EntryRefusal readEntry(const wchar_t* text, const wchar_t* unit, double* value);
+
+// Whether value lies in input's plausible range, both bounds included; a NaN
+// bound leaves that side open, and a NaN value lies outside any bound.
+bool isPlausible(const InputField& input, double value);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 // At most this many inputs and outputs per tool: the window keeps 16 fields
 // and evaluation computes into a fixed array of 16 values.
@@ -28,11 +29,18 @@ enum ReportKind : int32_t {
     LabPanels = 11,
 };
 
+// A plausible bound of NO_BOUND leaves that side of the range open.
+inline constexpr double NO_BOUND = std::numeric_limits<double>::quiet_NaN();
+
 struct InputField {
     const char* key;
     const wchar_t* label;
     const wchar_t* unit; // null or empty: none
     double defaultValue;
+    // The range a clinician expects; Calculate asks before using a value
+    // outside it. NaN (NO_BOUND) leaves a side open.
+    double plausibleMin;
+    double plausibleMax;
 };
 
 struct OutputField {

@@ -4,6 +4,7 @@
 #include "engine/entry.h"
 #include "engine/text.h"
 #include "resources/version.h"
+#include "ui/entry_messages.h"
 #include "ui/window_texts.h"
 
 namespace {
@@ -14,13 +15,41 @@ constexpr int FIELD_TEXT_CAPACITY = MAX_ENTRY_LENGTH + 1;
 constexpr int DEFAULT_TEXT_CAPACITY = 64;
 constexpr int ABOUT_TEXT_CAPACITY = 1400;
 
-// Warns about the entry at index and gives its field the focus.
-void refuseEntry(const MainWindowState& state, int index) {
-    wchar_t message[256];
-    formatBounded(message, countOf(message), L"第 %d 项“%ls”请输入数字。", index + 1,
-                  state.tool->inputs[index].label);
-    MessageBoxW(state.mainWindow, message, L"输入有误", MB_OK | MB_ICONWARNING);
+// Status lines after a calculation, with the tool's name; the second after
+// values outside their plausible ranges were confirmed.
+constexpr wchar_t CALCULATED_STATUS[] = L"计算完成  %ls";
+constexpr wchar_t CONFIRMED_STATUS[] = L"计算完成  %ls（已确认超出常见范围的输入）";
+// A question line per input (16 at most) of up to 255 units, and the question.
+constexpr int RANGE_QUESTION_CAPACITY = 4200;
+
+// Warns about the entry at index and why it was refused, and gives its field
+// the focus.
+void refuseEntry(const MainWindowState& state, int index, EntryRefusal cause) {
+    wchar_t message[512];
+    formatRefusal(*state.tool, index, cause, message, countOf(message));
+    MessageBoxW(state.mainWindow, message, REFUSAL_TITLE, MB_OK | MB_ICONWARNING);
     SetFocus(state.inputEdits[index]);
+}
+
+// What the person said about the values outside their plausible ranges.
+enum class RangeAnswer { AllInside, Confirmed, Declined };
+
+// Asks once about the values outside their inputs' plausible ranges, "no"
+// being the default. On "no" the first such field gets the focus with its
+// whole text selected, ready to be typed over.
+RangeAnswer askAboutRanges(const MainWindowState& state, const double* values) {
+    wchar_t question[RANGE_QUESTION_CAPACITY];
+    const int first = formatRangeQuestion(*state.tool, values, question, countOf(question));
+    if (first < 0) {
+        return RangeAnswer::AllInside;
+    }
+    if (MessageBoxW(state.mainWindow, question, RANGE_QUESTION_TITLE,
+                    MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES) {
+        return RangeAnswer::Confirmed;
+    }
+    SetFocus(state.inputEdits[first]);
+    SendMessageW(state.inputEdits[first], EM_SETSEL, 0, -1);
+    return RangeAnswer::Declined;
 }
 
 void setStatus(MainWindowState& state, const wchar_t* text) {
@@ -76,16 +105,23 @@ void onCalculate(MainWindowState& state) {
         // Read cut, a long entry could yield a number other than the one
         // typed ("75" read as 7), so it is refused on its real length.
         if (GetWindowTextLengthW(state.inputEdits[i]) > MAX_ENTRY_LENGTH) {
-            refuseEntry(state, i);
+            refuseEntry(state, i, EntryRefusal::TooLong);
             return;
         }
         wchar_t text[FIELD_TEXT_CAPACITY];
         text[0] = L'\0';
         GetWindowTextW(state.inputEdits[i], text, countOf(text));
-        if (!readEntry(text, &values[i])) {
-            refuseEntry(state, i);
+        const EntryRefusal refusal = readEntry(text, tool.inputs[i].unit, &values[i]);
+        if (refusal != EntryRefusal::None) {
+            refuseEntry(state, i, refusal);
             return;
         }
+    }
+    // A ten-fold slip or a weight in the wrong unit reads as a number; what a
+    // clinician would not expect is calculated only when confirmed.
+    const RangeAnswer answer = askAboutRanges(state, values);
+    if (answer == RangeAnswer::Declined) {
+        return;
     }
     for (int i = 0; i < tool.inputCount; ++i) {
         state.inputValues[i] = values[i];
@@ -107,7 +143,9 @@ void onCalculate(MainWindowState& state) {
     }
     InvalidateRect(state.verdictLabel, nullptr, TRUE);
     InvalidateRect(state.mainWindow, nullptr, FALSE);
-    formatBounded(state.statusText, countOf(state.statusText), L"计算完成  %ls", tool.name);
+    formatBounded(state.statusText, countOf(state.statusText),
+                  answer == RangeAnswer::Confirmed ? CONFIRMED_STATUS : CALCULATED_STATUS,
+                  tool.name);
     InvalidateRect(state.mainWindow, nullptr, FALSE);
     SetFocus(state.mainWindow);
 }

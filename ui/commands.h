@@ -18,9 +18,12 @@ void putDefaultValue(MainWindowState& state, int index);
 // new.
 bool putOnClipboard(HWND owner, const wchar_t* name, const wchar_t* text);
 
-// Reads every field; on the first refused entry warns, puts the focus there
-// and changes nothing else. Otherwise evaluates the tool, shows result and
-// verdict, prepares the clipboard text and moves the focus to the window.
+// Reads every field; on the first refused entry warns with its cause, puts
+// the focus there and changes nothing else. Values outside their plausible
+// ranges are calculated only when the person confirms them; on "no" the
+// first such field gets the focus with its text selected and nothing else
+// changes. Otherwise evaluates the tool, shows result and verdict, prepares
+// the clipboard text and moves the focus to the window.
 void onCalculate(MainWindowState& state);
 
 // Copies the tool's name, for a formula tool the inputs the last result was

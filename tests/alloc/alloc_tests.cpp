@@ -108,11 +108,11 @@ TEST(Allocation, ReadingEntriesUsesNoHeap) {
         unit = L'9';
     }
     digits[MAX_ENTRY_LENGTH] = L'\0';
-    const wchar_t* entries[] = {L"15",    L"",    L"１５．５", L"12公斤", L"0x1p3",
-                                L"1e999", L"7,5", L"nan",      digits};
+    const wchar_t* entries[] = {L"15",  L"",    L"１５．５", L"12公斤",   L"0x1p3", L"1e999",
+                                L"7,5", L"nan", L"30斤",     L"１２ｋｇ", digits};
     for (const wchar_t* entry : entries) {
         double value = 0.0;
-        EXPECT_EQ(allocationsDuring([&] { readEntry(entry, &value); }), 0);
+        EXPECT_EQ(allocationsDuring([&] { readEntry(entry, L"kg", &value); }), 0);
     }
 }
 
@@ -120,14 +120,21 @@ TEST(Allocation, EveryReportKindUsesNoHeap) {
     // One tool that carries every key the generators read, at values that
     // make the longest reports.
     const InputField inputs[] = {
-        {"nurses", L"护士", nullptr, 40},  {"days", L"天数", nullptr, 31},
-        {"start", L"起始", nullptr, 7.75}, {"interval", L"间隔", nullptr, 1.5},
-        {"times", L"次数", nullptr, 30},   {"kind", L"项目", nullptr, 1},
-        {"drugA", L"药A", nullptr, 2},     {"drugB", L"药B", nullptr, 1},
-        {"gap", L"间隔", nullptr, 14},     {"beds", L"床数", nullptr, 30},
-        {"bed", L"床号", nullptr, 12},     {"dose", L"药量", nullptr, 2.5},
-        {"volume", L"溶媒", nullptr, 250}, {"gtt", L"滴速", nullptr, 40},
-        {"panel", L"套餐", nullptr, 2},
+        {"nurses", L"护士", nullptr, 40, NO_BOUND, NO_BOUND},
+        {"days", L"天数", nullptr, 31, NO_BOUND, NO_BOUND},
+        {"start", L"起始", nullptr, 7.75, NO_BOUND, NO_BOUND},
+        {"interval", L"间隔", nullptr, 1.5, NO_BOUND, NO_BOUND},
+        {"times", L"次数", nullptr, 30, NO_BOUND, NO_BOUND},
+        {"kind", L"项目", nullptr, 1, NO_BOUND, NO_BOUND},
+        {"drugA", L"药A", nullptr, 2, NO_BOUND, NO_BOUND},
+        {"drugB", L"药B", nullptr, 1, NO_BOUND, NO_BOUND},
+        {"gap", L"间隔", nullptr, 14, NO_BOUND, NO_BOUND},
+        {"beds", L"床数", nullptr, 30, NO_BOUND, NO_BOUND},
+        {"bed", L"床号", nullptr, 12, NO_BOUND, NO_BOUND},
+        {"dose", L"药量", nullptr, 2.5, NO_BOUND, NO_BOUND},
+        {"volume", L"溶媒", nullptr, 250, NO_BOUND, NO_BOUND},
+        {"gtt", L"滴速", nullptr, 40, NO_BOUND, NO_BOUND},
+        {"panel", L"套餐", nullptr, 2, NO_BOUND, NO_BOUND},
     };
     double values[countOf(inputs)];
     for (int32_t i = 0; i < countOf(inputs); ++i) {

@@ -22,7 +22,8 @@
 
 namespace {
 
-const InputField INPUTS[] = {{"w", L"体重", L"kg", 15}, {"pct", L"脱水程度", L"%", 5}};
+const InputField INPUTS[] = {{"w", L"体重", L"kg", 15, NO_BOUND, NO_BOUND},
+                             {"pct", L"脱水程度", L"%", 5, NO_BOUND, NO_BOUND}};
 const OutputField OUTPUTS[] = {{"deficit", L"累积损失", L"ml", "w*pct*10", "f0"}};
 const ToolDefinition TOOL = {1,      L"t", nullptr, L"c", L"r",    nullptr,    2,
                              INPUTS, 1,    OUTPUTS, 0,    nullptr, FormulaTool};
@@ -144,7 +145,7 @@ void evaluateReport(const std::string& arguments, std::string& out) {
     }
     std::vector<InputField> inputs;
     for (const std::string& key : keys) {
-        inputs.push_back({key.c_str(), L"输入", nullptr, 0});
+        inputs.push_back({key.c_str(), L"输入", nullptr, 0, NO_BOUND, NO_BOUND});
     }
     const ToolDefinition tool = {99,
                                  L"报告",

@@ -12,6 +12,8 @@
 //   telm_driver set ID TEXT          sets a control's text by WM_SETTEXT (for
 //                                    entries no keyboard can type, like tabs)
 //   telm_driver click ID             posts BM_CLICK to the button with id ID
+//   telm_driver selection ID         the selection of edit control ID as
+//                                    "START END" (units from the start)
 //   telm_driver pixel X Y [X Y...]   colour at each client point, "RRGGBB"
 //   telm_driver count X Y W H RRGGBB number of pixels of exactly that colour
 //                                    in the client box {X, Y, X+W, Y+H}
@@ -27,7 +29,10 @@
 //   telm_driver box TITLE [MS]       waits for the message box with TITLE and
 //                                    prints JSON: text, owner_is_main, icon
 //                                    ("warning", "information", "other"),
-//                                    ok (screen rect of its OK button)
+//                                    buttons (how many), rect (screen rect of
+//                                    the box), ok, yes, no (screen rects of
+//                                    those buttons, empty where missing) and
+//                                    default ("ok", "yes", "no" or "none")
 //   telm_driver nobox TITLE          succeeds when no box with TITLE is open
 //   telm_driver answer TITLE [MS]    waits for the box and presses its OK
 //   telm_driver clipboard            Unicode text on the clipboard, exactly
@@ -276,10 +281,11 @@ int pixels(HWND window, int argc, wchar_t** argv) {
 }
 
 int usage() {
-    std::fputs("usage: telm_driver "
-               "wait|info|text|set|click|pixel|count|match-text|box|nobox|answer|clipboard|"
-               "set-clipboard|hold-clipboard|close|layout ...\n",
-               stderr);
+    std::fputs(
+        "usage: telm_driver "
+        "wait|info|text|set|click|selection|pixel|count|match-text|box|nobox|answer|clipboard|"
+        "set-clipboard|hold-clipboard|close|layout ...\n",
+        stderr);
     return EXIT_USAGE;
 }
 
@@ -387,13 +393,41 @@ std::string iconKind(HWND box) {
     return "other";
 }
 
+// The screen rect of the box's button with id, or an empty rect.
+RECT buttonRect(HWND box, int id) {
+    RECT rect = {};
+    if (HWND button = GetDlgItem(box, id)) {
+        GetWindowRect(button, &rect);
+    }
+    return rect;
+}
+
+// Which button Enter presses in the box: the one drawn as the default
+// push button.
+const char* defaultButton(HWND box) {
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (className(child) != L"Button" ||
+            (GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK) != BS_DEFPUSHBUTTON) {
+            continue;
+        }
+        switch (GetDlgCtrlID(child)) {
+        case IDOK:
+            return "ok";
+        case IDYES:
+            return "yes";
+        case IDNO:
+            return "no";
+        default:
+            return "other";
+        }
+    }
+    return "none";
+}
+
 int describeBox(HWND box) {
     HWND mainWindow = findMainWindow();
-    HWND ok = GetDlgItem(box, IDOK);
-    RECT okRect = {};
-    if (ok) {
-        GetWindowRect(ok, &okRect);
-    }
+    RECT boxRect;
+    GetWindowRect(box, &boxRect);
     HWND text = GetDlgItem(box, MESSAGE_BOX_TEXT_ID);
     const bool ownedByMain = mainWindow && GetWindow(box, GW_OWNER) == mainWindow;
     int buttons = 0;
@@ -402,9 +436,12 @@ int describeBox(HWND box) {
             ++buttons;
         }
     }
-    write("{\"text\": " + jsonString(text ? windowText(text) : L"") + ", \"owner_is_main\": " +
-          (ownedByMain ? "true" : "false") + ", \"icon\": \"" + iconKind(box) +
-          "\", \"buttons\": " + std::to_string(buttons) + ", \"ok\": " + jsonRect(okRect) + "}\n");
+    write("{\"text\": " + jsonString(text ? windowText(text) : L"") +
+          ", \"owner_is_main\": " + (ownedByMain ? "true" : "false") + ", \"icon\": \"" +
+          iconKind(box) + "\", \"buttons\": " + std::to_string(buttons) +
+          ", \"rect\": " + jsonRect(boxRect) + ", \"ok\": " + jsonRect(buttonRect(box, IDOK)) +
+          ", \"yes\": " + jsonRect(buttonRect(box, IDYES)) + ", \"no\": " +
+          jsonRect(buttonRect(box, IDNO)) + ", \"default\": \"" + defaultButton(box) + "\"}\n");
     return 0;
 }
 
@@ -677,6 +714,11 @@ int mainWindowCommand(const std::wstring& command, int argc, wchar_t** argv) {
     }
     if (command == L"set" && argc >= 4) {
         SendMessageW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[3]));
+        return 0;
+    }
+    if (command == L"selection") {
+        const auto selection = static_cast<DWORD>(SendMessageW(control, EM_GETSEL, 0, 0));
+        write(std::to_string(LOWORD(selection)) + " " + std::to_string(HIWORD(selection)) + "\n");
         return 0;
     }
     if (command == L"click") {

@@ -105,6 +105,52 @@ def xdotool(*args):
                    env=x_environment())
 
 
+def bind_keys(characters):
+    """Binds each character that has no key yet to a spare key of the test
+    display, as a keyboard that has them would, so that xdotool types it
+    with that key. Otherwise xdotool binds a spare key just for the one
+    keystroke, and a Wine program that sees the new binding too late drops
+    the character. Call before the programs that should read them start."""
+    import ctypes
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDisplayKeycodes.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int),
+                                     ctypes.POINTER(ctypes.c_int)]
+    x11.XKeycodeToKeysym.restype = ctypes.c_ulong
+    x11.XKeycodeToKeysym.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int]
+    x11.XChangeKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                           ctypes.POINTER(ctypes.c_ulong), ctypes.c_int]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display_handle = x11.XOpenDisplay(display().encode())
+    if not display_handle:
+        raise DriverError("the test display cannot be opened")
+    try:
+        low, high = ctypes.c_int(), ctypes.c_int()
+        x11.XDisplayKeycodes(display_handle, ctypes.byref(low), ctypes.byref(high))
+        # Keysyms of Unicode characters are 0x1000000 plus the code point.
+        levels = range(4)
+        bound = {x11.XKeycodeToKeysym(display_handle, code, level)
+                 for code in range(low.value, high.value + 1) for level in levels}
+        spare = [code for code in range(low.value + 1, high.value + 1)
+                 if all(x11.XKeycodeToKeysym(display_handle, code, level) == 0
+                        for level in levels)]
+        wanted = [0x1000000 + ord(c) for c in dict.fromkeys(characters)]
+        wanted = [keysym for keysym in wanted if keysym not in bound]
+        # Two characters a key, plain and with Shift, on the lowest spare
+        # keys: Wine reads higher ones as media keys and drops their text.
+        pairs = [wanted[i:i + 2] + [0] * (2 - len(wanted[i:i + 2]))
+                 for i in range(0, len(wanted), 2)]
+        if len(pairs) > len(spare):
+            raise DriverError(f"only {len(spare)} spare keys for {len(wanted)} characters")
+        for code, pair in zip(spare, pairs):
+            x11.XChangeKeyboardMapping(display_handle, code, 2, (ctypes.c_ulong * 2)(*pair), 1)
+        x11.XSync(display_handle, 0)
+    finally:
+        x11.XCloseDisplay(display_handle)
+
+
 def point(x, y):
     """Moves the pointer to a screen point; returns once the X server has it
     there. Wine takes the events of the display in order, so it sees the
@@ -192,7 +238,8 @@ def x_clipboard():
 
 def box(title, timeout=10.0):
     """Waits for the box with title; returns its JSON description (text,
-    owner_is_main, icon, buttons, ok), or None when it does not come."""
+    owner_is_main, icon, buttons, rect, the ok, yes and no buttons' rects,
+    default), or None when it does not come."""
     done = run_driver("box", title, int(timeout * 1000), timeout=timeout + 60)
     return json.loads(done.stdout) if done.returncode == 0 else None
 
@@ -202,13 +249,14 @@ def no_box(title):
     return run_driver("nobox", title).returncode == 0
 
 
-def answer_box(title, timeout=10.0):
-    """Waits for the box with title, clicks its OK button as a person would
-    and waits until it closed; returns what box() described."""
+def answer_box(title, timeout=10.0, button="ok"):
+    """Waits for the box with title, clicks its button ("ok", "yes" or "no")
+    as a person would and waits until it closed; returns what box()
+    described."""
     shown = box(title, timeout)
     if shown is None:
         raise DriverError(f"no message box {title!r}")
-    x, y, width, height = shown["ok"]
+    x, y, width, height = shown[button]
     click_at(x + width // 2, y + height // 2)
     if not wait_for(lambda: no_box(title), timeout=timeout):
         raise DriverError(f"message box {title!r} stayed open")
@@ -312,6 +360,11 @@ class Window:
     def focus(self):
         return self.refresh()["focus"]
 
+    def selection(self, control_id):
+        """The selection of an edit control as (start, end)."""
+        start, end = driver("selection", control_id).split()
+        return int(start), int(end)
+
     def control_box(self, control_id):
         for child in self.refresh()["children"]:
             if child["id"] == control_id:
@@ -354,7 +407,8 @@ class Window:
         typed = ""
         for run in _runs(text):
             if run.isascii():
-                xdotool("type", "--delay", 20, run)
+                # "--": a text such as "-15" is no option of xdotool's.
+                xdotool("type", "--delay", 20, "--", run)
                 typed += run
             else:
                 for char in run:

@@ -11,7 +11,7 @@ from expected_texts import SAVED, SAVED_STATUS
 from window_driver import answer_box, box, no_box, status_shows, wait_for
 
 
-def calculate(window, layout, entries=(), how="F5", expected=None):
+def calculate(window, layout, entries=(), how="F5", expected=None, confirm=False):
     """Types entries ((field index, text) pairs), runs Calculate by key in
     the focused field ("F5", "Return"; the first field when nothing is typed)
     or by its button ("button"), and waits until the result box shows a new
@@ -30,6 +30,8 @@ def calculate(window, layout, entries=(), how="F5", expected=None):
         if not entries:
             window.focus_on(layout.field(0))
         window.key(how)
+    if confirm:
+        answer_box("请核对输入", button="yes")
     if expected is None:
         assert wait_for(lambda: window.text(result) not in ("", before)), \
             f"no new result; the box shows {window.text(result)!r}"

@@ -25,3 +25,11 @@ RECORD = ("\ufeff时间,工具,体重,脱水程度,结果\r\n"
 # The Save command's confirmation box and its status line before the path.
 SAVED = "本次结果已追加保存到本地记录（CSV，可用 Excel 打开）。"
 SAVED_STATUS = "记录已保存："
+
+# The second line of the refusal of an entry: why it was refused.
+NO_NUMBER = "请输入一个数值，例如 15 或 15.5。"
+NOT_KG = "数值后只能写单位 kg。"
+NOT_PERCENT = "数值后只能写单位 %。"
+NOTHING_AFTER = "数值后不能再有其他字符。"
+SECOND_NUMBER = "小数点请用“.”，一个输入框只填一个数值。"
+TOO_LONG = "输入过长（最多 127 个字符）。"

@@ -9,7 +9,7 @@ import struct
 import pytest
 
 from winetest import BUILD_DIR
-from window_driver import status_shows, wait_for
+from window_driver import answer_box, box, status_shows, wait_for
 
 SHOTS = os.path.join(BUILD_DIR, "guide", "shots")
 
@@ -43,7 +43,12 @@ def shoot(window, layout, name):
     assert struct.unpack(">II", header[16:24]) == tuple(layout.boxes["client"][2:]), name
 
 
-# One window through the three pictures: the guide tells this story in order.
+# The question before a weight outside its plausible range is used.
+QUESTION = "请核对输入"
+QUESTION_TEXT = "体重 150 kg 不在常见范围 3～80 kg 内。\r\n\r\n仍按这些数值计算吗？"
+
+
+# One window through the four pictures: the guide tells this story in order.
 def test_guide_screenshots(shots, window, layout):
     verdict = layout.boxes["verdict"]
     assert window.child_text(verdict) == PLACEHOLDER
@@ -67,5 +72,19 @@ def test_guide_screenshots(shots, window, layout):
     assert window.child_text(verdict) == SEVERE
     assert wait_for(lambda: window.count(verdict, layout.verdict_colours[3]) > 50)
     shoot(window, layout, "result-severe.png")
+
+    # A ten-fold slip: 150 typed for 15.0 kg, then F5. The box stands over
+    # the client area, where the picture takes it.
+    window.type_into(layout.field(0), "150")
+    window.key("F5")
+    shown = box(QUESTION)
+    assert shown is not None and shown["text"] == QUESTION_TEXT
+    client_x, client_y, client_width, client_height = window.refresh()["client"]
+    x, y, width, height = shown["rect"]
+    assert client_x <= x and x + width <= client_x + client_width
+    assert client_y <= y and y + height <= client_y + client_height
+    shoot(window, layout, "check-input.png")
+    answer_box(QUESTION, button="no")
+    assert wait_for(lambda: window.focus() == str(layout.field(0)))
 
     assert window.close() == 0

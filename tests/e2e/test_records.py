@@ -114,10 +114,12 @@ def test_second_save_appends_one_row(window, layout, records):
 
 
 def test_save_values_as_g_prints_them(window, layout, records):
-    # Values that "%g" prints as 0.1 and 1e+06.
+    # Values that "%g" prints as 0.1 and 1e+06; they lie outside the
+    # plausible ranges, and the person confirms them.
     calculate(window, layout, how="button")
     times = [save(window, layout, records)]
-    result = calculate(window, layout, [(0, "0.1"), (1, "1000000")], how="button")
+    result = calculate(window, layout, [(0, "0.1"), (1, "1000000")], how="button",
+                       confirm=True)
     assert result.startswith("累积损失：1000000 ml")
     times.append(save(window, layout, records))
     assert_rows(file_bytes(records.file), [ROW_DEFAULTS, ROW_ODD_VALUES], times)

@@ -45,6 +45,8 @@ SAVES = [
     ("0.1", "1000000", ["体重=0.1", "脱水程度=1e+06",
                         fluid_result("1000000", "500000", "62500.0", "10")]),
 ]
+# The entries of SAVES outside the plausible ranges, which are confirmed.
+OUTSIDE_RANGES = ("0.1", "1000000")
 
 
 def file_bytes(path=RECORD_FILE):
@@ -64,7 +66,8 @@ def saved_file(wine_server, layout):
     winetest.clear_records()
     with Window() as run:
         for weight, degree, _ in SAVES:
-            calculate(run, layout, [(0, weight), (1, degree)], how="button")
+            calculate(run, layout, [(0, weight), (1, degree)], how="button",
+                      confirm=(weight, degree) == OUTSIDE_RANGES)
             save(run, layout, PATHS)
         assert run.close() == 0
     data = file_bytes()

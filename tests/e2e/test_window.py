@@ -286,16 +286,14 @@ def test_copy_while_clipboard_held(window, layout):
 
 TWELVE = ("累积损失：600 ml\r\n前 8 小时：300 ml\r\n"
           "前 8 小时速度：37.5 ml/h\r\n每日维持量：1100 ml\r\n")
-ZERO = ("累积损失：0 ml\r\n前 8 小时：0 ml\r\n"
-        "前 8 小时速度：0.0 ml/h\r\n每日维持量：0 ml\r\n")
 
 
+# An empty entry and blanks alone read 0, which lies outside the weight's
+# plausible range: test_window_plausible.py has them, with the question.
 @pytest.mark.parametrize("weight, result", [
     ("  12", TWELVE),  # leading blanks are skipped
-    ("12kg", TWELVE),  # text after the number is ignored
-    ("", ZERO),  # an empty entry reads 0
-    ("   ", ZERO),  # blanks alone read 0
-], ids=["leading-blanks", "text-after-number", "empty", "blanks-only"])
+    ("12kg", TWELVE),  # the input's own unit after the number
+], ids=["leading-blanks", "unit-after-number"])
 def test_accepted_entry(window, layout, weight, result):
     calculate(window, layout, [(0, weight), (1, "5")], expected=result)
 

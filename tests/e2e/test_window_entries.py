@@ -8,6 +8,7 @@ import io
 import pytest
 
 from actions import calculate, file_bytes, save
+from expected_texts import NO_NUMBER, NOT_KG, NOT_PERCENT, SECOND_NUMBER, TOO_LONG
 from window_driver import (answer_box, clipboard, driver, no_box, set_clipboard, status_shows,
                            wait_for)
 
@@ -45,25 +46,35 @@ ACCEPTED = [
                  id="unit after the number"),
 ]
 
-# Entries made (field, text), then the position and label of the entry the
-# warning names: every entry from which the field's number cannot be read
-# for sure. One table for all of them.
+# Entries made (field, text), then the position, label and cause of the
+# entry the warning names: every entry from which the field's number cannot
+# be read for sure. One table for all of them.
 REFUSED = [
-    pytest.param([(W, "abc")], 1, "体重", id="no number"),
-    pytest.param([(W, "inf")], 1, "体重", id="inf"),
-    pytest.param([(W, "nan")], 1, "体重", id="nan"),
-    pytest.param([(W, "1e999")], 1, "体重", id="out of range"),
-    pytest.param([(W, "7,5")], 1, "体重", id="comma"),
-    pytest.param([(W, "1 5")], 1, "体重", id="blank inside"),
-    pytest.param([(W, "15。5")], 1, "体重", id="ideographic full stop"),
-    pytest.param([(W, "12kg3")], 1, "体重", id="digit after a unit"),
-    pytest.param([(PCT, "７，５")], 2, "脱水程度", id="full-width comma"),
-    pytest.param([(W, " " * 126 + "75")], 1, "体重", id="longer than 127 units"),
+    pytest.param([(W, "abc")], 1, "体重", NO_NUMBER, id="no number"),
+    pytest.param([(W, "inf")], 1, "体重", NO_NUMBER, id="inf"),
+    pytest.param([(W, "nan")], 1, "体重", NO_NUMBER, id="nan"),
+    pytest.param([(W, "1e999")], 1, "体重", NO_NUMBER, id="out of range"),
+    pytest.param([(W, "7,5")], 1, "体重", SECOND_NUMBER, id="comma"),
+    pytest.param([(W, "1 5")], 1, "体重", SECOND_NUMBER, id="blank inside"),
+    pytest.param([(W, "15。5")], 1, "体重", SECOND_NUMBER, id="ideographic full stop"),
+    pytest.param([(W, "12kg3")], 1, "体重", SECOND_NUMBER, id="digit after a unit"),
+    pytest.param([(PCT, "７，５")], 2, "脱水程度", SECOND_NUMBER, id="full-width comma"),
+    pytest.param([(W, " " * 126 + "75")], 1, "体重", TOO_LONG, id="longer than 127 units"),
+    # No unit but the input's own after the number: a weight in jin, pounds
+    # or grams, a letter for a digit, a note.
+    pytest.param([(W, "30斤")], 1, "体重", NOT_KG, id="jin"),
+    pytest.param([(W, "15磅")], 1, "体重", NOT_KG, id="pounds in Chinese"),
+    pytest.param([(W, "7.7lb")], 1, "体重", NOT_KG, id="lb"),
+    pytest.param([(W, "3500g")], 1, "体重", NOT_KG, id="grams"),
+    pytest.param([(W, "1l")], 1, "体重", NOT_KG, id="letter l"),
+    pytest.param([(W, "15 (体重)")], 1, "体重", NOT_KG, id="a note"),
+    pytest.param([(PCT, "1O")], 2, "脱水程度", NOT_PERCENT, id="letter O"),
     # A single-line field takes no tab from the keyboard: set as text.
-    pytest.param([(W, "8"), (PCT, "\t\t")], 2, "脱水程度", id="tabs in the second"),
-    pytest.param([(W, "30"), (PCT, "abc")], 2, "脱水程度", id="second after a good first"),
+    pytest.param([(W, "8"), (PCT, "		")], 2, "脱水程度", NO_NUMBER, id="tabs in the second"),
+    pytest.param([(W, "30"), (PCT, "abc")], 2, "脱水程度", NO_NUMBER,
+                 id="second after a good first"),
     # Only the first bad entry is reported, in one box.
-    pytest.param([(W, "x"), (PCT, "y")], 1, "体重", id="both bad"),
+    pytest.param([(W, "x"), (PCT, "y")], 1, "体重", NO_NUMBER, id="both bad"),
 ]
 
 
@@ -95,10 +106,11 @@ def test_entry_is_read(window, layout, records, weight, percent, result, verdict
         ["Varnel", f"体重={recorded}", f"脱水程度={percent}", result]
 
 
-@pytest.mark.parametrize("entries, position, label", REFUSED)
-def test_entry_is_refused(window, layout, records, earlier_result, entries, position, label):
+@pytest.mark.parametrize("entries, position, label, cause", REFUSED)
+def test_entry_is_refused(window, layout, records, earlier_result, entries, position, label,
+                          cause):
     for field, text in entries:
-        if "\t" in text:
+        if "	" in text:
             driver("set", layout.field(field), text)
         else:
             window.type_into(layout.field(field), text)
@@ -106,7 +118,7 @@ def test_entry_is_refused(window, layout, records, earlier_result, entries, posi
         window.focus_on(layout.field(0))
     window.key("F5")
     box = answer_box("输入有误")
-    assert box["text"] == f"第 {position} 项“{label}”请输入数字。"
+    assert box["text"] == f"第 {position} 项“{label}”请输入数字。\r\n{cause}"
     assert box["icon"] == "warning"
     assert box["owner_is_main"]
     assert wait_for(lambda: window.focus() == str(layout.field(position - 1)))

@@ -15,10 +15,10 @@ constexpr double INF = std::numeric_limits<double>::infinity();
 constexpr double NAN_VALUE = std::numeric_limits<double>::quiet_NaN();
 
 // "min" is an input named like a function: read as a value without "(".
-const InputField INPUTS[] = {{"w", L"w", nullptr, 15},
-                             {"pct", L"pct", nullptr, 5},
-                             {"min", L"min", nullptr, -0.0},
-                             {"big", L"big", nullptr, 1e300}};
+const InputField INPUTS[] = {{"w", L"w", nullptr, 15, NO_BOUND, NO_BOUND},
+                             {"pct", L"pct", nullptr, 5, NO_BOUND, NO_BOUND},
+                             {"min", L"min", nullptr, -0.0, NO_BOUND, NO_BOUND},
+                             {"big", L"big", nullptr, 1e300, NO_BOUND, NO_BOUND}};
 const OutputField OUTPUTS[] = {{"deficit", L"d", nullptr, "w*pct*10", "f0"},
                                {"nan", L"n", nullptr, "0", "f0"},
                                {"inf", L"i", nullptr, "0", "f0"},

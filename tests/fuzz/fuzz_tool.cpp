@@ -130,8 +130,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     double inputValues[MAX_TOOL_INPUTS] = {};
     const int32_t inputCount = fdp.ConsumeIntegralInRange<int32_t>(0, MAX_TOOL_INPUTS);
     for (int32_t i = 0; i < inputCount; ++i) {
-        inputs[i] = {asciiText(fdp, storage, KEYS, std::size(KEYS)), wideText(fdp, storage),
-                     optionalWideText(fdp, storage), value(fdp)};
+        inputs[i] = {asciiText(fdp, storage, KEYS, std::size(KEYS)),
+                     wideText(fdp, storage),
+                     optionalWideText(fdp, storage),
+                     value(fdp),
+                     NO_BOUND,
+                     NO_BOUND};
         inputValues[i] = value(fdp);
     }
     OutputField outputs[MAX_TOOL_OUTPUTS] = {};

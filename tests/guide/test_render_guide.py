@@ -15,7 +15,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.join(HERE, "..", "..")
 RENDER = os.path.join(ROOT, "cmake", "render_guide.py")
 GUIDE = os.path.join(ROOT, "docs", "user-guide.zh-CN.md")
-SHOTS = ["main-window.png", "result-mild.png", "result-severe.png"]
+SHOTS = ["main-window.png", "result-mild.png", "result-severe.png", "check-input.png"]
 # The smallest PNG: one transparent pixel.
 PIXEL = base64.b64decode("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk"
                          "YPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==")
@@ -64,7 +64,7 @@ def test_screenshots_embedded_as_figures(guide):
     figures = re.findall(r'<figure><img alt="([^"]*)" src="data:image/png;base64,([^"]*)" />'
                          r'<figcaption>([^<]*)</figcaption></figure>', guide)
     assert [alt for alt, _, _ in figures] == [caption for _, _, caption in figures]
-    assert len(figures) == 3
+    assert len(figures) == len(SHOTS)
     for _, data, _ in figures:
         assert base64.b64decode(data) == PIXEL
 

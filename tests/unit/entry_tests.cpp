@@ -1,98 +1,218 @@
-// Reading a typed input field: what reads as which number, and what is
-// refused rather than read as a number the person did not mean.
+// Reading a typed input field: what reads as which number, what is refused
+// (and why) rather than read as a number the person did not mean, and which
+// values lie in an input's plausible range.
 #include "engine/entry.h"
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+
+// Failures name the cause rather than print its bytes.
+static void PrintTo(EntryRefusal refusal, std::ostream* out) {
+    const char* const NAMES[] = {"None", "NoNumber", "NotTheUnit", "SecondNumber", "TooLong"};
+    *out << NAMES[static_cast<int>(refusal)];
+}
 
 namespace {
 
 struct EntryCase {
     std::wstring text;
-    bool accepted;
-    double value; // when accepted
+    const wchar_t* unit; // the input's unit
+    EntryRefusal refusal;
+    double value; // when read
 };
 
-constexpr bool REFUSED = false;
-constexpr bool READS = true;
+constexpr EntryRefusal READS = EntryRefusal::None;
+constexpr EntryRefusal NO_NUMBER = EntryRefusal::NoNumber;
+constexpr EntryRefusal NOT_THE_UNIT = EntryRefusal::NotTheUnit;
+constexpr EntryRefusal SECOND_NUMBER = EntryRefusal::SecondNumber;
+constexpr EntryRefusal TOO_LONG = EntryRefusal::TooLong;
 
 std::wstring blanks(int count) {
     return std::wstring(static_cast<size_t>(count), L' ');
 }
 
-TEST(ReadEntry, ReadsOrRefusesEveryEntry) {
-    const EntryCase cases[] = {
-        {L"15", READS, 15.0},
-        {L"12.5", READS, 12.5},
-        {L"", READS, 0.0},    // an empty entry reads 0
-        {L"   ", READS, 0.0}, // so does one of blanks alone
-        {L"   15", READS, 15.0},
-        {L"  12", READS, 12.0},
-        {L"\t7", READS, 7.0}, // the library skips a tab before a number
-        // Units after the number are ignored.
-        {L"12kg", READS, 12.0},
-        {L"12 kg", READS, 12.0},
-        {L"12公斤", READS, 12.0},
-        {L"15 (体重)", READS, 15.0},
-        {L"15.5.", READS, 15.5},
-        {L"-15", READS, -15.0}, // the sign is the clinician's business
-        {L"1e1", READS, 10.0},
-        {L"1e3", READS, 1000.0},
-        {L"0x10", READS, 16.0},
-        {L"0x1p3", READS, 8.0},
-        {L"0.1", READS, 0.1},    // read exactly as the compiler reads 0.1
-        {L"1e-999", READS, 0.0}, // underflow gives a finite zero
-        // What a Chinese input method types in full-width mode.
-        {L"１５", READS, 15.0},
-        {L"１５．５", READS, 15.5},
-        {L"15．5", READS, 15.5},
-        {L"　15", READS, 15.0}, // ideographic space
-        {L"　", READS, 0.0},
-        {L"－１５", READS, -15.0},
-        {L"＋１５", READS, 15.0},
-        {L"１２ｋｇ", READS, 12.0},
-        {L"1５", READS, 15.0},
-        // No finite number.
-        {L"abc", REFUSED, 0.0},
-        {L"inf", REFUSED, 0.0},
-        {L"-inf", REFUSED, 0.0},
-        {L"nan", REFUSED, 0.0},
-        {L"1e999", REFUSED, 0.0},
-        {L"-1e999", REFUSED, 0.0},
-        {L"\t\t", REFUSED, 0.0},
-        {L"kg12", REFUSED, 0.0},
-        {L".", REFUSED, 0.0},
-        {L"-", REFUSED, 0.0},
-        {L"，5", REFUSED, 0.0},
-        {L"−15", REFUSED, 0.0}, // U+2212 is not the minus a keyboard types
-        // A digit after the number: meant as some other number.
-        {L"7,5", REFUSED, 0.0},
-        {L"5,5", REFUSED, 0.0},
-        {L"1 5", REFUSED, 0.0},
-        {L"15.5.1", REFUSED, 0.0},
-        {L"12kg3", REFUSED, 0.0},
-        {L"７，５", REFUSED, 0.0},
-        {L"15。5", REFUSED, 0.0}, // the ideographic full stop is no decimal point
-        {L"1　5", REFUSED, 0.0},
-        {L"12kg３", REFUSED, 0.0},
-        {L"1ｅ5", REFUSED, 0.0},
-        // Read whole or not at all.
-        {blanks(126) + L"75", REFUSED, 0.0},
-        {blanks(125) + L"75", READS, 75.0},
-        {blanks(127), READS, 0.0},
-        {blanks(128), REFUSED, 0.0},
-        {L"12" + std::wstring(125, L'k'), READS, 12.0},
-        {L"12" + std::wstring(126, L'k'), REFUSED, 0.0},
-    };
-    for (const EntryCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "entry \"" << c.text << "\"");
-        constexpr double untouched = 42.0;
-        double value = untouched;
-        EXPECT_EQ(readEntry(c.text.c_str(), &value), c.accepted);
-        // A refused entry leaves the value alone.
-        EXPECT_EQ(value, c.accepted ? c.value : untouched);
-    }
+const wchar_t KG[] = L"kg";
+const wchar_t PERCENT[] = L"%";
+const wchar_t* const NO_UNIT = nullptr;
+const wchar_t EMPTY_UNIT[] = L"";
+
+const EntryCase ENTRY_CASES[] = {
+    {L"15", KG, READS, 15.0},
+    {L"12.5", KG, READS, 12.5},
+    {L"", KG, READS, 0.0},    // an empty entry reads 0
+    {L"   ", KG, READS, 0.0}, // so does one of blanks alone
+    {L"   15", KG, READS, 15.0},
+    {L"  12", KG, READS, 12.0},
+    {L"15  ", KG, READS, 15.0},
+    {L"\t7", KG, READS, 7.0}, // the library skips a tab before a number
+    {L"-15", KG, READS, -15.0},
+    {L"1e1", KG, READS, 10.0},
+    {L"1e3", KG, READS, 1000.0},
+    {L"0x10", KG, READS, 16.0},
+    {L"0x1p3", KG, READS, 8.0},
+    {L"0.1", KG, READS, 0.1},    // read exactly as the compiler reads 0.1
+    {L"1e-999", KG, READS, 0.0}, // underflow gives a finite zero
+    {L"15.", KG, READS, 15.0},
+    // The input's own unit, in any case and width, with blanks around it.
+    {L"12kg", KG, READS, 12.0},
+    {L"12 kg", KG, READS, 12.0},
+    {L"12 KG", KG, READS, 12.0},
+    {L"12Kg", KG, READS, 12.0},
+    {L"12kG  ", KG, READS, 12.0},
+    {L"12公斤", KG, READS, 12.0},
+    {L"12 公斤", KG, READS, 12.0},
+    {L"12千克", KG, READS, 12.0},
+    {L"１２ｋｇ", KG, READS, 12.0},
+    {L"１２ＫＧ", KG, READS, 12.0},
+    {L"12　kg　", KG, READS, 12.0}, // ideographic spaces
+    {L"5%", PERCENT, READS, 5.0},
+    {L"5 ％", PERCENT, READS, 5.0},
+    {L"５％", PERCENT, READS, 5.0},
+    {L"3 ml/h", L"ml/h", READS, 3.0},
+    {L"3 ML/H", L"ml/h", READS, 3.0},
+    {L"12 kg", L"KG", READS, 12.0}, // the unit as the tool writes it is compared the same way
+    {L"12 公斤", L"ＫＧ", READS, 12.0},
+    {L"2 m2", L"m2", READS, 2.0}, // a unit's own digit is no second number
+    // What a Chinese input method types in full-width mode.
+    {L"１５", KG, READS, 15.0},
+    {L"１５．５", KG, READS, 15.5},
+    {L"15．5", KG, READS, 15.5},
+    {L"　15", KG, READS, 15.0}, // ideographic space
+    {L"　", KG, READS, 0.0},
+    {L"－１５", KG, READS, -15.0},
+    {L"＋１５", KG, READS, 15.0},
+    {L"1５", KG, READS, 15.0},
+    // No finite number.
+    {L"abc", KG, NO_NUMBER, 0.0},
+    {L"inf", KG, NO_NUMBER, 0.0},
+    {L"-inf", KG, NO_NUMBER, 0.0},
+    {L"nan", KG, NO_NUMBER, 0.0},
+    {L"1e999", KG, NO_NUMBER, 0.0},
+    {L"-1e999", KG, NO_NUMBER, 0.0},
+    {L"\t\t", KG, NO_NUMBER, 0.0},
+    {L"kg12", KG, NO_NUMBER, 0.0},
+    {L"kg", KG, NO_NUMBER, 0.0},
+    {L".", KG, NO_NUMBER, 0.0},
+    {L"-", KG, NO_NUMBER, 0.0},
+    {L"，5", KG, NO_NUMBER, 0.0},
+    {L"−15", KG, NO_NUMBER, 0.0}, // U+2212 is not the minus a keyboard types
+    {L"ｉｎｆ", KG, NO_NUMBER, 0.0},
+    // Something after the number that is not the input's unit.
+    {L"30斤", KG, NOT_THE_UNIT, 0.0},
+    {L"15磅", KG, NOT_THE_UNIT, 0.0},
+    {L"7.7lb", KG, NOT_THE_UNIT, 0.0},
+    {L"3500g", KG, NOT_THE_UNIT, 0.0},
+    {L"1l", KG, NOT_THE_UNIT, 0.0},
+    {L"1O", PERCENT, NOT_THE_UNIT, 0.0}, // the letter O typed for a zero
+    {L"15 (体重)", KG, NOT_THE_UNIT, 0.0},
+    {L"15.5.", KG, NOT_THE_UNIT, 0.0},
+    {L"12kgs", KG, NOT_THE_UNIT, 0.0},
+    {L"12k", KG, NOT_THE_UNIT, 0.0},
+    {L"12 kg kg", KG, NOT_THE_UNIT, 0.0},
+    {L"12%", KG, NOT_THE_UNIT, 0.0},
+    {L"5kg", PERCENT, NOT_THE_UNIT, 0.0},
+    {L"5公斤", PERCENT, NOT_THE_UNIT, 0.0}, // the words for kg only where the unit is kg
+    {L"5 ％％", PERCENT, NOT_THE_UNIT, 0.0},
+    {L"12公", KG, NOT_THE_UNIT, 0.0},
+    {L"1ｅ", KG, NOT_THE_UNIT, 0.0},
+    {L"12kg", NO_UNIT, NOT_THE_UNIT, 0.0}, // an input without a unit takes nothing
+    {L"12kg", EMPTY_UNIT, NOT_THE_UNIT, 0.0},
+    {L"12 ", NO_UNIT, READS, 12.0},
+    {L"12", EMPTY_UNIT, READS, 12.0},
+    // Digits after the number: meant as some other number.
+    {L"7,5", KG, SECOND_NUMBER, 0.0},
+    {L"5,5", PERCENT, SECOND_NUMBER, 0.0},
+    {L"1 5", KG, SECOND_NUMBER, 0.0},
+    {L"15.5.1", KG, SECOND_NUMBER, 0.0},
+    {L"12kg3", KG, SECOND_NUMBER, 0.0},
+    {L"７，５", KG, SECOND_NUMBER, 0.0},
+    {L"15。5", KG, SECOND_NUMBER, 0.0}, // the ideographic full stop is no decimal point
+    {L"1　5", KG, SECOND_NUMBER, 0.0},
+    {L"12kg３", KG, SECOND_NUMBER, 0.0},
+    {L"1ｅ5", KG, SECOND_NUMBER, 0.0},
+    {L"1 5", NO_UNIT, SECOND_NUMBER, 0.0},
+    // Read whole or not at all.
+    {blanks(126) + L"75", KG, TOO_LONG, 0.0},
+    {blanks(125) + L"75", KG, READS, 75.0},
+    {blanks(127), KG, READS, 0.0},
+    {blanks(128), KG, TOO_LONG, 0.0},
+    {L"12" + blanks(123) + L"kg", KG, READS, 12.0},
+    {L"12" + blanks(124) + L"kg", KG, TOO_LONG, 0.0},
+    {L"12" + std::wstring(125, L'k'), KG, NOT_THE_UNIT, 0.0},
+    {L"12" + std::wstring(126, L'k'), KG, TOO_LONG, 0.0},
+};
+
+void PrintTo(const EntryCase& c, std::ostream* out) {
+    *out << testing::PrintToString(c.text) << " for the unit "
+         << testing::PrintToString(std::wstring(c.unit ? c.unit : L"(none)"));
 }
+
+class ReadEntry : public testing::TestWithParam<EntryCase> {};
+
+TEST_P(ReadEntry, ReadsOrRefusesWithItsCause) {
+    const EntryCase& c = GetParam();
+    constexpr double untouched = 42.0;
+    double value = untouched;
+    EXPECT_EQ(readEntry(c.text.c_str(), c.unit, &value), c.refusal);
+    // A refused entry leaves the value alone.
+    EXPECT_EQ(value, c.refusal == READS ? c.value : untouched);
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, ReadEntry, testing::ValuesIn(ENTRY_CASES));
+
+struct RangeCase {
+    double min;
+    double max;
+    double value;
+    bool inside;
+};
+
+const RangeCase RANGE_CASES[] = {
+    {3, 80, 15, true},
+    {3, 80, 3, true}, // both bounds belong to the range
+    {3, 80, 80, true},
+    {3, 80, 2.999, false},
+    {3, 80, 80.001, false},
+    {3, 80, 150, false},
+    {3, 80, 0, false},
+    {3, 80, -15, false},
+    {1, 15, 5.99, true},
+    {1, 15, 1, true},
+    {1, 15, 15, true},
+    {1, 15, 0, false},
+    {1, 15, 20, false},
+    {1, 15, 0.5, false},
+    // A NaN bound leaves its side open.
+    {NO_BOUND, 80, -1e300, true},
+    {NO_BOUND, 80, 80, true},
+    {NO_BOUND, 80, 81, false},
+    {3, NO_BOUND, 1e300, true},
+    {3, NO_BOUND, 3, true},
+    {3, NO_BOUND, 2, false},
+    {NO_BOUND, NO_BOUND, -1e300, true},
+    {NO_BOUND, NO_BOUND, 0, true},
+    {NO_BOUND, NO_BOUND, 1e300, true},
+    // A value that is no number lies outside any bound.
+    {3, 80, NO_BOUND, false},
+    {NO_BOUND, NO_BOUND, NO_BOUND, true},
+    {-0.0, 0.0, 0.0, true},
+    {0.0, 0.0, -0.0, true},
+};
+
+void PrintTo(const RangeCase& c, std::ostream* out) {
+    *out << c.value << " in [" << c.min << ", " << c.max << "]";
+}
+
+class IsPlausible : public testing::TestWithParam<RangeCase> {};
+
+TEST_P(IsPlausible, TellsInsideFromOutside) {
+    const RangeCase& c = GetParam();
+    const InputField input = {"x", L"X", L"kg", 0, c.min, c.max};
+    EXPECT_EQ(isPlausible(input, c.value), c.inside);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, IsPlausible, testing::ValuesIn(RANGE_CASES));
 
 } // namespace

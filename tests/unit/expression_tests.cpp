@@ -8,7 +8,8 @@
 
 namespace {
 
-const InputField INPUTS[] = {{"w", L"体重", L"kg", 15}, {"pct", L"脱水程度", L"%", 5}};
+const InputField INPUTS[] = {{"w", L"体重", L"kg", 15, NO_BOUND, NO_BOUND},
+                             {"pct", L"脱水程度", L"%", 5, NO_BOUND, NO_BOUND}};
 const OutputField OUTPUTS[] = {{"deficit", L"累积损失", L"ml", "w*pct*10", "f0"}};
 const ToolDefinition TOOL = {1,      L"t", nullptr, L"c", L"r",    nullptr,    2,
                              INPUTS, 1,    OUTPUTS, 0,    nullptr, FormulaTool};
@@ -195,7 +196,8 @@ TEST(Expression, OutputNamesReadTheGivenOutputValues) {
 }
 
 TEST(Expression, FirstInputWinsOverOutputAndLaterInputWithTheSameKey) {
-    const InputField inputs[] = {{"a", L"A", nullptr, 0}, {"a", L"B", nullptr, 0}};
+    const InputField inputs[] = {{"a", L"A", nullptr, 0, NO_BOUND, NO_BOUND},
+                                 {"a", L"B", nullptr, 0, NO_BOUND, NO_BOUND}};
     const OutputField outputs[] = {{"a", L"C", nullptr, "1", nullptr},
                                    {"b", L"D", nullptr, "1", nullptr}};
     const ToolDefinition tool = {1,      L"t", nullptr, L"c", L"r",    nullptr,    2,
@@ -208,7 +210,7 @@ TEST(Expression, FirstInputWinsOverOutputAndLaterInputWithTheSameKey) {
 }
 
 TEST(Expression, InputNamedLikeAFunctionIsReadAsAValue) {
-    const InputField inputs[] = {{"min", L"A", nullptr, 0}};
+    const InputField inputs[] = {{"min", L"A", nullptr, 0, NO_BOUND, NO_BOUND}};
     const ToolDefinition tool = {1,      L"t", nullptr, L"c", L"r",    nullptr,    1,
                                  inputs, 0,    nullptr, 0,    nullptr, FormulaTool};
     const double inputValues[] = {7};
@@ -270,9 +272,12 @@ TEST(Expression, NestingFailsJustPastTheBound) {
 // Names start with a letter or "_" and go on with letters, digits and "_":
 // the first and last of each range count.
 TEST(Expression, NamesTakeEveryLetterDigitAndUnderscore) {
-    const InputField inputs[] = {{"a", L"A", nullptr, 0}, {"z", L"Z", nullptr, 0},
-                                 {"A", L"A", nullptr, 0}, {"Z", L"Z", nullptr, 0},
-                                 {"_", L"_", nullptr, 0}, {"a0_9", L"D", nullptr, 0}};
+    const InputField inputs[] = {{"a", L"A", nullptr, 0, NO_BOUND, NO_BOUND},
+                                 {"z", L"Z", nullptr, 0, NO_BOUND, NO_BOUND},
+                                 {"A", L"A", nullptr, 0, NO_BOUND, NO_BOUND},
+                                 {"Z", L"Z", nullptr, 0, NO_BOUND, NO_BOUND},
+                                 {"_", L"_", nullptr, 0, NO_BOUND, NO_BOUND},
+                                 {"a0_9", L"D", nullptr, 0, NO_BOUND, NO_BOUND}};
     const ToolDefinition tool = {1,      L"t", nullptr, L"c", L"r",    nullptr,    6,
                                  inputs, 0,    nullptr, 0,    nullptr, FormulaTool};
     const double inputValues[] = {1, 2, 4, 8, 16, 32};
@@ -285,7 +290,7 @@ TEST(Expression, NamesTakeEveryLetterDigitAndUnderscore) {
 // character stays unread, so that the formula fails after the value.
 TEST(Expression, NamesAreReadUpTo63Characters) {
     const std::string key(63, 'k');
-    const InputField inputs[] = {{key.c_str(), L"K", nullptr, 0}};
+    const InputField inputs[] = {{key.c_str(), L"K", nullptr, 0, NO_BOUND, NO_BOUND}};
     const ToolDefinition tool = {1,      L"t", nullptr, L"c", L"r",    nullptr,    1,
                                  inputs, 0,    nullptr, 0,    nullptr, FormulaTool};
     const double inputValues[] = {7};

@@ -24,7 +24,8 @@ struct ReportTool {
 
     ReportTool(ReportKind kind, std::initializer_list<ReportInput> pairs) {
         for (const ReportInput& pair : pairs) {
-            inputs.push_back(InputField{pair.first, L"输入", nullptr, pair.second});
+            inputs.push_back(
+                InputField{pair.first, L"输入", nullptr, pair.second, NO_BOUND, NO_BOUND});
             values.push_back(pair.second);
         }
         tool = ToolDefinition{901,

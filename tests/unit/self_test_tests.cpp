@@ -29,7 +29,7 @@ TEST(SelfTest, BuiltInToolGivesTheNineLines) {
     EXPECT_EQ(exitCode, 0);
 }
 
-const InputField INPUTS[] = {{"a", L"A", nullptr, 4}};
+const InputField INPUTS[] = {{"a", L"A", nullptr, 4, NO_BOUND, NO_BOUND}};
 
 TEST(SelfTest, FailingFormulasCountAsErrorsAndOutputsReadZeroForOtherOutputs) {
     const OutputField outputs[] = {

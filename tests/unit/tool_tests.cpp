@@ -138,7 +138,7 @@ TEST(BuiltInTool, OneUnitBuffersAreEmptied) {
 
 // A small definition to exercise the evaluation rules one at a time.
 struct Fixture {
-    InputField inputs[1] = {{"x", L"X", nullptr, 2}};
+    InputField inputs[1] = {{"x", L"X", nullptr, 2, NO_BOUND, NO_BOUND}};
     OutputField outputs[3];
     VerdictRule rules[3];
     ToolDefinition tool = {9,      L"T", nullptr, L"C", L"R",  nullptr,    1,

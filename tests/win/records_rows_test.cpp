@@ -11,8 +11,8 @@
 namespace {
 
 const InputField FLUID_INPUTS[] = {
-    {"w", L"体重", L"kg", 15},
-    {"pct", L"脱水程度", L"%", 5},
+    {"w", L"体重", L"kg", 15, NO_BOUND, NO_BOUND},
+    {"pct", L"脱水程度", L"%", 5, NO_BOUND, NO_BOUND},
 };
 const ToolDefinition FLUID_TOOL = {21,      L"Varnel", nullptr,      L"儿科", L"ref",
                                    nullptr, 2,         FLUID_INPUTS, 0,       nullptr,
@@ -167,7 +167,7 @@ TEST(RecordRow, FieldsWithCommaQuoteOrLineBreakAreQuoted) {
         {L"A;B", L"剂'量", L"a\tb;c", L"2025-03-01 09:41:07,A;B,剂'量=2,a\tb;c\r\n"},
     };
     for (const auto& c : cases) {
-        const InputField inputs[] = {{"a", c.label, nullptr, 0}};
+        const InputField inputs[] = {{"a", c.label, nullptr, 0, NO_BOUND, NO_BOUND}};
         const ToolDefinition tool = {3,      c.name, nullptr, L"c", L"r",    nullptr,    1,
                                      inputs, 0,      nullptr, 0,    nullptr, FormulaTool};
         const double values[] = {2};
@@ -176,7 +176,8 @@ TEST(RecordRow, FieldsWithCommaQuoteOrLineBreakAreQuoted) {
 }
 
 TEST(RecordHeader, LabelsWithCommaOrQuoteAreQuoted) {
-    const InputField inputs[] = {{"a", L"剂量,mg", nullptr, 0}, {"b", L"\"B\"", nullptr, 0}};
+    const InputField inputs[] = {{"a", L"剂量,mg", nullptr, 0, NO_BOUND, NO_BOUND},
+                                 {"b", L"\"B\"", nullptr, 0, NO_BOUND, NO_BOUND}};
     const ToolDefinition tool = {3,      L"T", nullptr, L"c", L"r",    nullptr,    2,
                                  inputs, 0,    nullptr, 0,    nullptr, FormulaTool};
     wchar_t row[RECORD_HEADER_CAPACITY];
@@ -257,7 +258,7 @@ TEST(RecordRow, ACutRowStillEndsItsLine) {
 
 TEST(RecordRow, LongLabelPiecesAreCutAt127Units) {
     const std::wstring label(200, L'标');
-    const InputField inputs[] = {{"a", label.c_str(), nullptr, 0}};
+    const InputField inputs[] = {{"a", label.c_str(), nullptr, 0, NO_BOUND, NO_BOUND}};
     const ToolDefinition tool = {3,      L"T", nullptr, L"c", L"r",    nullptr,    1,
                                  inputs, 0,    nullptr, 0,    nullptr, FormulaTool};
     const double values[] = {2};

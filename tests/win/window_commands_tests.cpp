@@ -34,7 +34,7 @@ TEST(ShowDefaultValue, WritesTheValueAsSixSignificantDigits) {
                                  nullptr, nullptr);
     ASSERT_NE(field, nullptr);
     for (const DefaultText& entry : DEFAULT_TEXTS) {
-        const InputField input = {"x", L"数", nullptr, entry.value};
+        const InputField input = {"x", L"数", nullptr, entry.value, NO_BOUND, NO_BOUND};
         showDefaultValue(field, input);
         wchar_t text[64] = {};
         GetWindowTextW(field, text, countOf(text));

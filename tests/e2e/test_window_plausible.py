@@ -1,0 +1,269 @@
+"""Entries a clinician can trust, typed into the real window under Wine as a
+person types them: after the number only the input's own unit; a refusal
+that names its cause; and one question, "no" by default, before a value
+outside the range a clinician expects is used. Ordinary entries inside the
+ranges are calculated as before, without a question."""
+
+import csv
+import io
+
+import pytest
+
+from expected_texts import NOTHING_AFTER
+from window_driver import (TOOL_WINDOW, answer_box, bind_keys, box, no_box, point,
+                           status_shows, wait_for, xdotool)
+
+# The first and second input fields of the built-in tool.
+W, PCT = 0, 1
+
+QUESTION = "请核对输入"
+ASK = "仍按这些数值计算吗？"
+REFUSAL = "输入有误"
+READY = "就绪：填写参数后按 F5 或点击“计算”"
+PLACEHOLDER = "填写左侧参数，点击“计算”"
+CALCULATED = "计算完成  Varnel"
+CONFIRMED = "计算完成  Varnel（已确认超出常见范围的输入）"
+SAVED = "本次结果已追加保存到本地记录（CSV，可用 Excel 打开）。"
+
+MILD = "轻度脱水，可口服补液盐观察"
+MODERATE = "中度脱水，建议静脉补液并监测电解质"
+SEVERE = "重度脱水，先快速扩容 20ml/kg 并评估休克"
+
+
+
+def fluid(deficit, first8, rate, maint):
+    """The built-in tool's result text for these output texts."""
+    return (f"累积损失：{deficit} ml\r\n前 8 小时：{first8} ml\r\n"
+            f"前 8 小时速度：{rate} ml/h\r\n每日维持量：{maint} ml\r\n")
+
+
+DEFAULT_RESULT = fluid("750", "375", "46.9", "1250")
+TWELVE_KG = fluid("600", "300", "37.5", "1100")
+HUNDRED_FIFTY_KG = fluid("7500", "3750", "468.8", "4100")
+
+
+# The characters typed here that a US keyboard has no key for: an input
+# method types them on a Chinese keyboard.
+WIDE_CHARACTERS = "斤磅公千克体重１２ｋｇ％"
+
+
+@pytest.fixture(scope="module", autouse=True)
+def wide_keys(wine_display):
+    """Keys for WIDE_CHARACTERS on the test display, bound before any window
+    of these tests starts."""
+    bind_keys(WIDE_CHARACTERS)
+
+
+def enter(window, layout, weight, percent):
+    """Types both entries and presses F5 in the second field."""
+    window.type_into(layout.field(W), weight)
+    window.type_into(layout.field(PCT), percent)
+    window.key("F5")
+
+
+def key_into_box(shown, key):
+    """Presses a key in the open box, with the pointer on the box's upper
+    part (away from its buttons), where X gives it the keyboard."""
+    x, y, width, height = shown["rect"]
+    point(x + width // 2, y + height // 4)
+    xdotool("key", key)
+
+
+def answer_by_key(key):
+    """Answers the question with a key; returns what the box showed."""
+    shown = box(QUESTION)
+    assert shown is not None, "no question"
+    key_into_box(shown, key)
+    assert wait_for(lambda: no_box(QUESTION)), "the question stayed open"
+    return shown
+
+
+def assert_nothing_calculated(window, layout):
+    """A fresh window's result area and status line, unchanged."""
+    assert window.text(layout.ids["result"]) == ""
+    assert window.child_text(layout.boxes["verdict"]) == PLACEHOLDER
+    assert status_shows(window, layout, READY)
+    # Copy finds no result to copy.
+    window.click_control(layout.ids["copy"])
+    assert answer_box("提示")["text"] == "请先点击“计算”生成结果。"
+
+
+def saved_row(window, layout, records):
+    """Saves the shown result; returns the row it appended to the record
+    file, without its time stamp (the file's header is not a row)."""
+    window.click_control(layout.ids["save"])
+    assert answer_box("已保存")["text"] == SAVED
+    with open(records.file, "rb") as f:
+        rows = list(csv.reader(io.StringIO(f.read().decode("utf-8-sig"), newline="")))
+    assert rows[0] == ["时间", "工具", "体重", "脱水程度", "结果"]
+    assert len(rows) == 2
+    return rows[1][1:]
+
+
+# --- the question: its exact text, and "no" by Enter ---
+
+# Weight and degree typed, the question's lines, the field that gets the focus.
+QUESTIONS = [
+    pytest.param("150", "5", ["体重 150 kg 不在常见范围 3～80 kg 内。"], W, id="150 kg"),
+    pytest.param("15", "20", ["脱水程度 20 % 不在常见范围 1～15 % 内。"], PCT, id="20 %"),
+    pytest.param("150", "20", ["体重 150 kg 不在常见范围 3～80 kg 内。",
+                               "脱水程度 20 % 不在常见范围 1～15 % 内。"], W, id="both out"),
+    pytest.param("", "5", ["体重 0 kg 不在常见范围 3～80 kg 内。"], W, id="empty weight"),
+    pytest.param("   ", "5", ["体重 0 kg 不在常见范围 3～80 kg 内。"], W, id="blank weight"),
+    pytest.param("15", "", ["脱水程度 0 % 不在常见范围 1～15 % 内。"], PCT, id="empty degree"),
+    pytest.param("-15", "5", ["体重 -15 kg 不在常见范围 3～80 kg 内。"], W,
+                 id="negative weight"),
+    pytest.param("2.9", "0.9", ["体重 2.9 kg 不在常见范围 3～80 kg 内。",
+                                "脱水程度 0.9 % 不在常见范围 1～15 % 内。"], W,
+                 id="just below both"),
+    pytest.param("80.1", "15.1", ["体重 80.1 kg 不在常见范围 3～80 kg 内。",
+                                  "脱水程度 15.1 % 不在常见范围 1～15 % 内。"], W,
+                 id="just above both"),
+]
+
+
+@pytest.mark.parametrize("weight, percent, lines, first", QUESTIONS)
+def test_question_and_enter_answers_no(window, layout, weight, percent, lines, first):
+    enter(window, layout, weight, percent)
+    shown = answer_by_key("Return")
+    assert shown["text"] == "\r\n".join(lines) + "\r\n\r\n" + ASK
+    assert shown["icon"] == "warning"
+    assert shown["owner_is_main"]
+    assert shown["buttons"] == 2
+    assert shown["default"] == "no"
+    # The first such field has the focus, its whole text selected.
+    field = layout.field(first)
+    assert wait_for(lambda: window.focus() == str(field))
+    assert window.selection(field) == (0, len(window.text(field)))
+    assert_nothing_calculated(window, layout)
+    assert no_box(QUESTION), "asked more than once"
+
+
+def test_no_then_typing_replaces_the_selected_value(window, layout):
+    enter(window, layout, "150", "5")
+    answer_by_key("Return")
+    field = layout.field(W)
+    assert wait_for(lambda: window.focus() == str(field))
+    assert window.selection(field) == (0, 3)
+    # Typed without a click, which would move the caret: the pointer only
+    # moves onto the window so that X gives it the keys.
+    point(*window.to_screen(*layout.boxes["hint"][:2]))
+    xdotool("type", "--delay", 20, "15")
+    assert wait_for(lambda: window.text(field) == "15"), window.text(field)
+    window.key("F5")
+    assert wait_for(lambda: window.text(layout.ids["result"]) == DEFAULT_RESULT)
+    assert status_shows(window, layout, CALCULATED)
+    assert no_box(QUESTION)
+
+
+# --- "yes": calculated as before, said so in the status line, saved as before ---
+
+def answer_yes_by_click():
+    answer_box(QUESTION, button="yes")
+
+
+def answer_yes_by_key():
+    answer_by_key("y")
+
+
+@pytest.mark.parametrize("answer", [answer_yes_by_click, answer_yes_by_key],
+                         ids=["click", "Y key"])
+def test_yes_calculates_and_says_so(window, layout, records, answer):
+    enter(window, layout, "150", "5")
+    answer()
+    assert wait_for(lambda: window.text(layout.ids["result"]) == HUNDRED_FIFTY_KG), \
+        window.text(layout.ids["result"])
+    assert window.child_text(layout.boxes["verdict"]) == MILD
+    assert status_shows(window, layout, CONFIRMED)
+    assert window.focus() == "main"
+    # Asked again for the same entries; "no" leaves the confirmed result.
+    window.focus_on(layout.field(W))
+    window.key("F5")
+    answer_by_key("Return")
+    assert wait_for(lambda: window.focus() == str(layout.field(W)))
+    assert window.text(layout.ids["result"]) == HUNDRED_FIFTY_KG
+    assert window.child_text(layout.boxes["verdict"]) == MILD
+    assert status_shows(window, layout, CONFIRMED)
+    # Saved as any result is.
+    assert saved_row(window, layout, records) == \
+        ["Varnel", "体重=150", "脱水程度=5", HUNDRED_FIFTY_KG]
+
+
+# --- inside the ranges: no question, results as before ---
+
+INSIDE = [
+    # weight, degree, result, verdict
+    ("15", "5", DEFAULT_RESULT, MILD),
+    ("8", "12", fluid("960", "480", "60.0", "800"), SEVERE),
+    ("25", "7", fluid("1750", "875", "109.4", "1600"), MODERATE),
+    ("10", "5", fluid("500", "250", "31.2", "1000"), MILD),
+    ("20", "5", fluid("1000", "500", "62.5", "1500"), MILD),
+    ("20.5", "5", fluid("1025", "512", "64.1", "1510"), MILD),
+    ("15", "6", fluid("900", "450", "56.2", "1250"), MODERATE),
+    ("15", "10", fluid("1500", "750", "93.8", "1250"), SEVERE),
+    ("15", "5.99", fluid("899", "449", "56.2", "1250"), MILD),
+    # The bounds themselves.
+    ("3", "5", fluid("150", "75", "9.4", "300"), MILD),
+    ("80", "5", fluid("4000", "2000", "250.0", "2700"), MILD),
+    ("15", "1", fluid("150", "75", "9.4", "1250"), MILD),
+    ("15", "15", fluid("2250", "1125", "140.6", "1250"), SEVERE),
+]
+
+
+@pytest.mark.parametrize("weight, percent, result, verdict", INSIDE,
+                         ids=[f"{w}kg-{p}pct" for w, p, *_ in INSIDE])
+def test_inside_the_ranges_no_question(window, layout, weight, percent, result, verdict):
+    enter(window, layout, weight, percent)
+    # A question would keep the result from coming.
+    assert wait_for(lambda: window.text(layout.ids["result"]) == result), \
+        window.text(layout.ids["result"])
+    assert window.child_text(layout.boxes["verdict"]) == verdict
+    assert status_shows(window, layout, CALCULATED)
+    assert no_box(QUESTION)
+
+
+def test_defaults_no_question(window, layout):
+    window.focus_on(layout.field(W))
+    window.key("F5")
+    assert wait_for(lambda: window.text(layout.ids["result"]) == DEFAULT_RESULT)
+    assert status_shows(window, layout, CALCULATED)
+    assert no_box(QUESTION)
+
+
+def test_tool_without_ranges_never_asks(open_window, layout):
+    run = open_window(TOOL_WINDOW, "unbounded")
+    for weight, percent, result in [
+        ("150", "20", fluid("30000", "15000", "1875.0", "4100")),
+        ("", "5", fluid("0", "0", "0.0", "0")),
+        ("-15", "5", fluid("-750", "-375", "-46.9", "-1500")),
+    ]:
+        enter(run, layout, weight, percent)
+        assert wait_for(lambda: run.text(layout.ids["result"]) == result), \
+            run.text(layout.ids["result"])
+        assert no_box(QUESTION)
+        assert status_shows(run, layout, "计算完成  无范围补液")
+
+
+# --- the unit rule: read, or refused with the cause ---
+# (The refused entries of the built-in tool are in the one table of
+# test_window_entries.py.)
+
+def test_unitless_input_takes_nothing_after_the_number(open_window, layout):
+    run = open_window(TOOL_WINDOW, "plain")
+    run.type_into(layout.field(0), "12mg")
+    run.key("F5")
+    shown = answer_box(REFUSAL)
+    assert shown["text"] == "第 1 项“剂量”请输入数字。\r\n" + NOTHING_AFTER
+    assert wait_for(lambda: run.focus() == str(layout.field(0)))
+
+
+@pytest.mark.parametrize("weight, percent", [
+    ("12kg", "5"), ("12 KG", "5"), ("12公斤", "5"), ("１２ｋｇ", "5"), ("12千克", "5"),
+    ("12", "5%"), ("12", "5 ％"),
+])
+def test_own_unit_is_read(window, layout, weight, percent):
+    enter(window, layout, weight, percent)
+    assert wait_for(lambda: window.text(layout.ids["result"]) == TWELVE_KG), \
+        window.text(layout.ids["result"])
+    assert window.child_text(layout.boxes["verdict"]) == MILD
+    assert no_box(REFUSAL)
