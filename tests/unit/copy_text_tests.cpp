@@ -12,9 +12,9 @@ namespace {
 
 // Inputs without a unit (null and empty) beside one with a unit.
 const InputField MIXED_INPUTS[] = {
-    {"dose", L"剂量", nullptr, 0.5},
-    {"count", L"计数", L"", 3},
-    {"w", L"体重", L"kg", 15},
+    {"dose", L"剂量", nullptr, 0.5, NO_BOUND, NO_BOUND},
+    {"count", L"计数", L"", 3, NO_BOUND, NO_BOUND},
+    {"w", L"体重", L"kg", 15, NO_BOUND, NO_BOUND},
 };
 const ToolDefinition MIXED_TOOL = {
     7, L"混合", nullptr, L"测试", L"测试参考", nullptr, 3, MIXED_INPUTS,
@@ -25,8 +25,8 @@ const ToolDefinition NO_INPUTS_TOOL = {
     nullptr, 0,         nullptr, 0,       nullptr,     FormulaTool,
 };
 const InputField DRUG_INPUTS[] = {
-    {"drugA", L"药物 A", L"号", 1},
-    {"drugB", L"药物 B", L"号", 2},
+    {"drugA", L"药物 A", L"号", 1, NO_BOUND, NO_BOUND},
+    {"drugB", L"药物 B", L"号", 2, NO_BOUND, NO_BOUND},
 };
 const ToolDefinition REPORT_TOOL = {
     11,          L"配伍速查", nullptr, L"药学", L"报告测试", nullptr,           2,
