@@ -42,6 +42,9 @@
 //   telm_driver hold-clipboard MS    opens the clipboard, prints "held", keeps
 //                                    it open for MS milliseconds
 //   telm_driver close                posts WM_CLOSE to the main window
+//   telm_driver keep-desktop         joins Wine's desktop, prints "kept" and
+//                                    stays until its standard input ends (the
+//                                    test session's keeper, see conftest.py)
 //   telm_driver mouse                the double-click time (ms) and the width
 //                                    and height of the double-click
 //                                    rectangle, as Windows pairs two clicks
@@ -556,6 +559,27 @@ int holdClipboard(DWORD ms) {
     return 0;
 }
 
+// Wine's desktop process ends a moment after its last program has; the next
+// two programs started at once (a window and the driver that looks for it)
+// then both start a new one, and now and then one of them hangs in that. A
+// program that stays on the desktop keeps the one desktop up all session.
+int keepDesktop() {
+    GetDesktopWindow();
+    HWND window = CreateWindowExW(0, L"STATIC", L"telm desktop keeper", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                  nullptr, nullptr, nullptr);
+    if (!window) {
+        return EXIT_FAILED;
+    }
+    write("kept\n");
+    char buffer[64];
+    DWORD read = 0;
+    while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &read, nullptr) &&
+           read > 0) {
+    }
+    DestroyWindow(window);
+    return 0;
+}
+
 std::string jsonBox(const Box& box) {
     char text[96];
     std::snprintf(text, sizeof text, "[%d, %d, %d, %d]", box.x, box.y, box.width, box.height);
@@ -773,6 +797,9 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (command == L"set-clipboard") {
         return argc >= 3 ? writeClipboard(argv[2]) : usage();
+    }
+    if (command == L"keep-desktop") {
+        return keepDesktop();
     }
     if (command == L"hold-clipboard") {
         return argc >= 3 ? holdClipboard(waitTime(argc, argv, 2)) : usage();

@@ -47,12 +47,21 @@ def wine_server(wine_prefix):
     a fraction of a second; `wineserver -k` for this prefix at the end ends
     it and every program still running in it."""
     session("server")
+    keeper = None
     try:
-        # The first window program of a session starts Wine's desktop process;
-        # started here, it is not raced by a window and a driver at once.
-        window_driver.no_box("-")
+        # Wine's desktop process ends a moment after its last program; the
+        # next window and the driver that looks for it would then both start
+        # a new one at once, in which one of them hangs now and then. The
+        # keeper stays on the one desktop for the whole session.
+        keeper = subprocess.Popen([winetest.WINE_RUN, window_driver.DRIVER, "keep-desktop"],
+                                  stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                  stderr=subprocess.DEVNULL)
+        assert keeper.stdout.readline() == b"kept\n", "the desktop keeper did not start"
         yield winetest.PREFIX
     finally:
+        if keeper is not None:
+            keeper.stdin.close()
+            keeper.wait(timeout=60)
         session("stop-server", timeout=120)
 
 

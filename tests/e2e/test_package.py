@@ -19,8 +19,8 @@ from window_driver import wait_for
 from winetest import scratch_dir
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "deploy"))
-from deploy import (RECORD, SELF_TEST_REPORT as REPORT, THIS, Prefix, package_name,  # noqa: E402
-                    read, windows_path)
+from deploy import (RECORD, SELF_TEST_REPORT as REPORT, SOURCE_DIR, THIS, Prefix,  # noqa: E402
+                    package_name, read, windows_path)
 
 NAME = package_name(THIS.version)
 NOTICES = "THIRD-PARTY-NOTICES.txt"
@@ -59,8 +59,8 @@ def shortcut(path):
 
 
 def check_guide(data):
-    """The guide is one self-contained page: Chinese, with its three
-    screenshots embedded, the self-test explained and its bold notes bold."""
+    """The guide is one self-contained page: Chinese, with every screenshot
+    of its source embedded, the self-test explained and its bold notes bold."""
     text = data.decode("utf-8")
     assert '<html lang="zh-CN">' in text
     assert "TelmMedTool.exe --selftest report.txt" in text
@@ -68,7 +68,9 @@ def check_guide(data):
         assert f"<strong>{bold}</strong>" in text
     assert "**" not in text
     images = re.findall(r'<img[^>]* src="([^"]*)"', text)
-    assert len(images) == 3
+    with open(os.path.join(SOURCE_DIR, "docs", "user-guide.zh-CN.md"), encoding="utf-8") as f:
+        shots = re.findall(r"!\[[^\]]*\]\(shots/[^)]+\.png\)", f.read())
+    assert len(images) == len(shots) > 0
     for source in images:
         assert source.startswith("data:image/png;base64,")
         png = base64.b64decode(source.split(",", 1)[1])
