@@ -33,3 +33,21 @@ NOT_PERCENT = "数值后只能写单位 %。"
 NOTHING_AFTER = "数值后不能再有其他字符。"
 SECOND_NUMBER = "小数点请用“.”，一个输入框只填一个数值。"
 TOO_LONG = "输入过长（最多 127 个字符）。"
+
+# The verdicts of the built-in tool by level, and the verdict line before a
+# result.
+MILD = "轻度脱水，可口服补液盐观察"
+MODERATE = "中度脱水，建议静脉补液并监测电解质"
+SEVERE = "重度脱水，先快速扩容 20ml/kg 并评估休克"
+PLACEHOLDER = "填写左侧参数，点击“计算”"
+
+# Status lines: at start and after an edit withdrew the result.
+READY = "就绪：填写参数后按 F5 或点击“计算”"
+CHANGED = "输入已更改，请按 F5 重新计算"
+
+# The title of the question before values outside their usual ranges.
+QUESTION = "请核对输入"
+
+# Save and Copy without a result.
+SAVE_REFUSED = "请先点击“计算”生成结果，再保存记录。"
+COPY_REFUSED = "请先点击“计算”生成结果。"

@@ -8,6 +8,7 @@ import struct
 
 import pytest
 
+from expected_texts import MILD, PLACEHOLDER, QUESTION, SEVERE
 from winetest import BUILD_DIR
 from window_driver import answer_box, box, status_shows, wait_for
 
@@ -18,9 +19,6 @@ MILD_RESULT = ("累积损失：750 ml\r\n前 8 小时：375 ml\r\n"
                "前 8 小时速度：46.9 ml/h\r\n每日维持量：1250 ml\r\n")
 SEVERE_RESULT = ("累积损失：1800 ml\r\n前 8 小时：900 ml\r\n"
                  "前 8 小时速度：112.5 ml/h\r\n每日维持量：1250 ml\r\n")
-PLACEHOLDER = "填写左侧参数，点击“计算”"
-MILD = "轻度脱水，可口服补液盐观察"
-SEVERE = "重度脱水，先快速扩容 20ml/kg 并评估休克"
 
 
 @pytest.fixture(scope="module")
@@ -44,7 +42,6 @@ def shoot(window, layout, name):
 
 
 # The question before a weight outside its plausible range is used.
-QUESTION = "请核对输入"
 QUESTION_TEXT = "体重 150 kg 不在常见范围 3～80 kg 内。\r\n\r\n仍按这些数值计算吗？"
 
 

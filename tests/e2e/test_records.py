@@ -11,17 +11,16 @@ import subprocess
 
 import winetest
 from actions import calculate, file_bytes, save
+from expected_texts import READY, SAVE_REFUSED
 from window_driver import DRIVER, TOOL_WINDOW, answer_box, box, no_box, status_shows, wait_for
 
 # Built beside the driver (tests/driver).
 HELPER = os.path.join(os.path.dirname(DRIVER), "telm_records_helper.exe")
 
-SAVE_REFUSED = "请先点击“计算”生成结果，再保存记录。"
 # The line under the path of a failed save: its cause and what to do.
 ADVICE_HELD = "记录文件正被其他程序（如 Excel）打开，请关闭该文件后再点击“保存记录”。"
 ADVICE_FOLDER = "无法写入记录文件夹，请联系信息科。"
 ADVICE_RETRY = "请稍后重试；如仍失败，请联系信息科。"
-READY = "就绪：填写参数后按 F5 或点击“计算”"
 
 BOM = b"\xef\xbb\xbf"
 HEADER = "时间,工具,体重,脱水程度,结果\r\n".encode()

@@ -10,25 +10,20 @@ import pytest
 
 import winetest
 from actions import calculate
+from expected_texts import MILD, MODERATE, PLACEHOLDER, READY, SEVERE
 from window_driver import (RIGHT, Window, answer_box, clipboard, set_clipboard, status_shows,
                            wait_for, x_clipboard)
 
-PLACEHOLDER = "填写左侧参数，点击“计算”"
-READY = "就绪：填写参数后按 F5 或点击“计算”"
 
 DEFAULT_RESULT = ("累积损失：750 ml\r\n前 8 小时：375 ml\r\n"
                   "前 8 小时速度：46.9 ml/h\r\n每日维持量：1250 ml\r\n")
-MILD = "轻度脱水，可口服补液盐观察"
 MODERATE_RESULT = ("累积损失：1750 ml\r\n前 8 小时：875 ml\r\n"
                    "前 8 小时速度：109.4 ml/h\r\n每日维持量：1600 ml\r\n")
-MODERATE = "中度脱水，建议静脉补液并监测电解质"
-SEVERE = "重度脱水，先快速扩容 20ml/kg 并评估休克"
 SEVERE_RESULT = ("累积损失：960 ml\r\n前 8 小时：480 ml\r\n"
                  "前 8 小时速度：60.0 ml/h\r\n每日维持量：800 ml\r\n")
 # The copy names the inputs the result was computed from on its second line,
 # so that a pasted result can be checked against them.
 DEFAULT_CLIPBOARD = "Varnel\r\n体重 15 kg，脱水程度 5 %\r\n" + DEFAULT_RESULT + "—— " + MILD
-CHANGED = "输入已更改，请按 F5 重新计算"
 ABOUT_TEXT = ("Varnel\r\n\r\n分类：儿科\r\n"
               "参考依据：儿童脱水补液：1% 脱水≈10ml/kg，前 8 小时补半量，后 16 小时补余量\r\n\r\n"
               "本工具为临床辅助计算/记录工具，结果不能替代医师诊疗判断，\r\n"

@@ -8,18 +8,13 @@ import io
 import pytest
 
 from actions import calculate, file_bytes, save
-from expected_texts import NO_NUMBER, NOT_KG, NOT_PERCENT, SECOND_NUMBER, TOO_LONG
+from expected_texts import CHANGED, MILD, MODERATE, NOT_KG, NOT_PERCENT, NO_NUMBER, PLACEHOLDER, SECOND_NUMBER, SEVERE, TOO_LONG
 from window_driver import (answer_box, clipboard, driver, no_box, set_clipboard, status_shows,
                            wait_for)
 
 # The first and second input fields.
 W, PCT = 0, 1
 
-MILD = "轻度脱水，可口服补液盐观察"
-PLACEHOLDER = "填写左侧参数，点击“计算”"
-CHANGED = "输入已更改，请按 F5 重新计算"
-MODERATE = "中度脱水，建议静脉补液并监测电解质"
-SEVERE = "重度脱水，先快速扩容 20ml/kg 并评估休克"
 # 8 kg at 12 %: the result on show before each refused entry.
 EARLIER_RESULT = ("累积损失：960 ml\r\n前 8 小时：480 ml\r\n"
                   "前 8 小时速度：60.0 ml/h\r\n每日维持量：800 ml\r\n")
@@ -90,11 +85,10 @@ def saved_row(saved):
 
 
 @pytest.fixture
-def earlier_result(window, layout, records):
-    """A calculated and saved result on show: 8 kg at 12 %."""
+def earlier_result(window, layout):
+    """A calculated result on show: 8 kg at 12 %."""
     calculate(window, layout, [(W, "8"), (PCT, "12")], expected=EARLIER_RESULT)
     assert window.child_text(layout.boxes["verdict"]) == SEVERE
-    assert saved_row(save(window, layout, records)) == EARLIER_ROW
 
 
 @pytest.mark.parametrize("weight, percent, result, verdict, recorded", ACCEPTED)
@@ -107,8 +101,7 @@ def test_entry_is_read(window, layout, records, weight, percent, result, verdict
 
 
 @pytest.mark.parametrize("entries, position, label, cause", REFUSED)
-def test_entry_is_refused(window, layout, records, earlier_result, entries, position, label,
-                          cause):
+def test_entry_is_refused(window, layout, earlier_result, entries, position, label, cause):
     for field, text in entries:
         if "	" in text:
             driver("set", layout.field(field), text)
@@ -131,10 +124,21 @@ def test_entry_is_refused(window, layout, records, earlier_result, entries, posi
         answer_box("关于本工具")
         assert no_box("输入有误")
     # Making the entries withdrew the earlier result, which belonged to other
-    # entries: nothing is left on show, to copy or to save.
+    # entries: nothing is left on show.
     assert window.text(layout.ids["result"]) == ""
     assert window.child_text(layout.boxes["verdict"]) == PLACEHOLDER
     assert status_shows(window, layout, CHANGED)
+
+
+def test_refused_entry_leaves_nothing_to_copy_or_save(window, layout, records, earlier_result):
+    """The earlier result saved, then a good and a bad entry and F5: Copy
+    and Save find no result, as the edits withdrew the one on show, and
+    write nothing."""
+    assert saved_row(save(window, layout, records)) == EARLIER_ROW
+    window.type_into(layout.field(W), "30")
+    window.type_into(layout.field(PCT), "abc")
+    window.key("F5", into=layout.field(PCT))
+    assert answer_box("输入有误")["text"] == "第 2 项“脱水程度”请输入数字。\r\n" + NO_NUMBER
     set_clipboard("旧内容")
     window.click_control(layout.ids["copy"])
     assert answer_box("提示")["text"] == "请先点击“计算”生成结果。"

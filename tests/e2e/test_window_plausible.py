@@ -9,25 +9,19 @@ import io
 
 import pytest
 
-from expected_texts import NOTHING_AFTER
+from expected_texts import MILD, MODERATE, NOTHING_AFTER, PLACEHOLDER, QUESTION, READY, SEVERE
 from window_driver import (TOOL_WINDOW, answer_box, bind_keys, box, no_box, point,
                            status_shows, wait_for, xdotool)
 
 # The first and second input fields of the built-in tool.
 W, PCT = 0, 1
 
-QUESTION = "请核对输入"
 ASK = "仍按这些数值计算吗？"
 REFUSAL = "输入有误"
-READY = "就绪：填写参数后按 F5 或点击“计算”"
-PLACEHOLDER = "填写左侧参数，点击“计算”"
 CALCULATED = "计算完成  Varnel"
 CONFIRMED = "计算完成  Varnel（已确认超出常见范围的输入）"
 SAVED = "本次结果已追加保存到本地记录（CSV，可用 Excel 打开）。"
 
-MILD = "轻度脱水，可口服补液盐观察"
-MODERATE = "中度脱水，建议静脉补液并监测电解质"
-SEVERE = "重度脱水，先快速扩容 20ml/kg 并评估休克"
 
 
 

@@ -9,23 +9,17 @@ import os
 
 import pytest
 
+from expected_texts import CHANGED, COPY_REFUSED, MILD, PLACEHOLDER, READY, SAVE_REFUSED, SEVERE
 from window_driver import (TOOL_WINDOW, answer_box, clipboard, set_clipboard, status_shows,
                            wait_for, x_clipboard)
 
 W, PCT = 0, 1
 
-PLACEHOLDER = "填写左侧参数，点击“计算”"
-READY = "就绪：填写参数后按 F5 或点击“计算”"
-CHANGED = "输入已更改，请按 F5 重新计算"
 RESET = "已恢复默认值"
 DONE = "计算完成  Varnel"
 COPIED = "结果已复制到剪贴板"
-COPY_WITHOUT_RESULT = "请先点击“计算”生成结果。"
-SAVE_WITHOUT_RESULT = "请先点击“计算”生成结果，再保存记录。"
 OLD_CLIPBOARD = "旧内容"
 
-MILD = "轻度脱水，可口服补液盐观察"
-SEVERE = "重度脱水，先快速扩容 20ml/kg 并评估休克"
 RESULT_15 = ("累积损失：750 ml\r\n前 8 小时：375 ml\r\n"
              "前 8 小时速度：46.9 ml/h\r\n每日维持量：1250 ml\r\n")
 # 20 kg at 5 %: 20*5*10 = 1000, half of it 500, 500/8 = 62.5, 1000 + 50*(20-10).
@@ -79,10 +73,10 @@ def assert_nothing_to_copy_or_save(window, layout, records):
     kept = record_bytes(records)
     set_clipboard(OLD_CLIPBOARD)
     window.click_control(layout.ids["save"])
-    assert answer_box("提示")["text"] == SAVE_WITHOUT_RESULT
+    assert answer_box("提示")["text"] == SAVE_REFUSED
     assert record_bytes(records) == kept
     window.click_control(layout.ids["copy"])
-    assert answer_box("提示")["text"] == COPY_WITHOUT_RESULT
+    assert answer_box("提示")["text"] == COPY_REFUSED
     assert clipboard() == OLD_CLIPBOARD
     assert status_shows(window, layout, CHANGED)
 
