@@ -11,7 +11,6 @@
 #include <fast_float/fast_float.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <system_error>
 
 namespace {
@@ -29,14 +28,13 @@ double readWithStrtod(const char* text, const char** end) {
 
 } // namespace
 
-double readNumber(const char* text, const char** end) {
+double readNumber(const char* text, const char* textEnd, const char** end) {
     const bool hexadecimal = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
     if (hexadecimal || (!isDigit(text[0]) && text[0] != '.')) {
         return readWithStrtod(text, end);
     }
     double value = 0.0;
-    const fast_float::from_chars_result read =
-        fast_float::from_chars(text, text + std::strlen(text), value);
+    const fast_float::from_chars_result read = fast_float::from_chars(text, textEnd, value);
     if (read.ec != std::errc()) {
         return readWithStrtod(text, end);
     }

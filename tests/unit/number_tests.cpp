@@ -24,7 +24,7 @@ bool sameAsStrtod(const char* text) {
     char* strtodEnd = nullptr;
     const double expected = std::strtod(text, &strtodEnd);
     const char* end = nullptr;
-    const double value = readNumber(text, &end);
+    const double value = readNumber(text, text + std::strlen(text), &end);
     if (bitsOf(value) == bitsOf(expected) && end == strtodEnd) {
         return true;
     }
