@@ -31,19 +31,28 @@ def run(*args):
     subprocess.run(args, check=True, stdin=subprocess.DEVNULL, timeout=900)
 
 
+# What the exe's own build reads; the tests, the benchmarks and build trees
+# (which may hold a Wine prefix) stay out of the copy.
+PROGRAM_SOURCES = ["CMakeLists.txt", "cmake", "engine", "platform", "app", "ui", "resources",
+                   "docs", "THIRD-PARTY-NOTICES.txt"]
+
+
 def sync_sources():
-    """Copies every source file whose bytes differ (build trees and .git
-    left out), each copy with a new time stamp so that the build sees it."""
-    for folder, subfolders, files in os.walk(SOURCE_DIR):
-        subfolders[:] = [d for d in subfolders if d != ".git"
-                         and not os.path.exists(os.path.join(folder, d, "CMakeCache.txt"))]
-        target = os.path.join(SOURCE, os.path.relpath(folder, SOURCE_DIR))
-        os.makedirs(target, exist_ok=True)
-        for name in files:
-            source, copy = os.path.join(folder, name), os.path.join(target, name)
-            if not os.path.exists(copy) or not filecmp.cmp(source, copy, shallow=False):
-                shutil.copyfile(source, copy)
-                shutil.copymode(source, copy)
+    """Copies every file of the program's sources whose bytes differ, each
+    copy with a new time stamp so that the build sees it."""
+    for entry in PROGRAM_SOURCES:
+        top = os.path.join(SOURCE_DIR, entry)
+        walked = os.walk(top) if os.path.isdir(top) else [(SOURCE_DIR, [], [entry])]
+        for folder, _, files in walked:
+            target = os.path.join(SOURCE, os.path.relpath(folder, SOURCE_DIR))
+            os.makedirs(target, exist_ok=True)
+            for name in files:
+                source, copy = os.path.join(folder, name), os.path.join(target, name)
+                if not os.path.isfile(source):
+                    continue
+                if not os.path.exists(copy) or not filecmp.cmp(source, copy, shallow=False):
+                    shutil.copyfile(source, copy)
+                    shutil.copymode(source, copy)
 
 
 def write_version(version):
