@@ -13,7 +13,7 @@ PACKAGES := cmake make g++ googletest libgtest-dev python3 python3-pytest python
 	g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine64 \
 	xvfb xdotool xclip x11-utils imagemagick fonts-wqy-microhei fonts-dejavu-core nsis \
 	clang libclang-rt-14-dev clang-tidy cppcheck valgrind \
-	python3-pytest libreoffice-calc-nogui wixl msitools osslsigncode openssl
+	python3-pytest libreoffice-calc-nogui wixl msitools osslsigncode openssl libfast-float-dev
 
 .PHONY: all deps build build-win build-native build-asan test test-wine test-hardening run clean \
 	bench bench-check \

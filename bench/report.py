@@ -8,8 +8,8 @@ import json
 import sys
 
 # Goals. The floor of a formula is the strtod calls on its numbers; the
-# evaluator reads those numbers by a faster exact path and must evaluate the
-# whole of `maint` within that floor. Every formula at least 50 times faster
+# evaluator reads those numbers with fast_float (the same doubles, faster) and
+# must evaluate the whole of `maint` within that floor. Every formula at least 50 times faster
 # than muparser's one-shot use.
 MAX_MAINT_OVER_STRTOD = 1.0
 MIN_SPEEDUP_MUPARSER = 50.0

@@ -66,3 +66,7 @@ set_tests_properties(package_version package_msi package_signing package_nsis_ru
                      package_nsis_refusals PROPERTIES FIXTURES_REQUIRED "package;other_version")
 telm_package_test(exe_reproducible test_reproducible.py)
 set_tests_properties(exe_reproducible PROPERTIES FIXTURES_REQUIRED package)
+# A version edited in CMakeLists.txt reaches the exe on the next build of an
+# existing tree, and -DTELM_VERSION overrides it (a copy of the sources in a
+# tree of its own that builds the exe alone).
+telm_package_test(version_edit test_version_edit.py)

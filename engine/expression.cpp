@@ -29,6 +29,7 @@ struct ExpressionContext {
     const double* inputValues;
     const double* outputValues;
     const char* cursor;
+    const char* end; // the terminating zero
     bool failed;
     int depth;
 };
@@ -269,7 +270,7 @@ double parseName(ExpressionContext& ctx) {
 // (readNumber gives the same double and end, faster)
 double parseNumber(ExpressionContext& ctx) {
     const char* end = nullptr;
-    const double value = readNumber(ctx.cursor, &end);
+    const double value = readNumber(ctx.cursor, ctx.end, &end);
     if (end == ctx.cursor) {
         ctx.failed = true;
         return 0.0;
@@ -431,7 +432,9 @@ double evaluateExpression(const ToolDefinition& tool, const char* expression,
         }
         return 0.0;
     }
-    ExpressionContext ctx = {&tool, inputValues, outputValues, expression, false, 0};
+    ExpressionContext ctx = {
+        &tool, inputValues, outputValues, expression, expression + std::strlen(expression), false,
+        0};
     const double value = parseConditional(ctx);
     skipSpaces(ctx);
     const bool fails = *ctx.cursor != 0 || ctx.failed || !std::isfinite(value);

@@ -1,6 +1,6 @@
 #include "ui/utf8_output.h"
 
-#include "engine/text.h"
+#include <cwchar>
 
 namespace {
 
@@ -38,15 +38,15 @@ DWORD writeAllBytes(HANDLE file, const char* bytes, DWORD size, FileWriter write
 }
 
 DWORD writeUtf8(HANDLE file, const wchar_t* text, FileWriter write) {
-    const int32_t total = textLength(text);
+    const int32_t total = text ? static_cast<int32_t>(std::wcslen(text)) : 0;
     for (int32_t start = 0; start < total;) {
         int32_t units = total - start < PIECE_UNITS ? total - start : PIECE_UNITS;
         if (start + units < total && isHighSurrogate(text[start + units - 1])) {
             --units;
         }
         char bytes[PIECE_BYTES];
-        const int count = WideCharToMultiByte(CP_UTF8, 0, text + start, units, bytes,
-                                              countOf(bytes), nullptr, nullptr);
+        const int count = WideCharToMultiByte(CP_UTF8, 0, text + start, units, bytes, PIECE_BYTES,
+                                              nullptr, nullptr);
         if (count <= 0) {
             return errorOrFallback(ERROR_NO_UNICODE_TRANSLATION);
         }

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char* strtodEnd = nullptr;
     const double expected = std::strtod(text.c_str(), &strtodEnd);
     const char* end = nullptr;
-    const double value = readNumber(text.c_str(), &end);
+    const double value = readNumber(text.c_str(), text.c_str() + text.size(), &end);
     uint64_t expectedBits = 0;
     uint64_t valueBits = 0;
     std::memcpy(&expectedBits, &expected, sizeof expectedBits);

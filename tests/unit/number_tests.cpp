@@ -24,7 +24,7 @@ bool sameAsStrtod(const char* text) {
     char* strtodEnd = nullptr;
     const double expected = std::strtod(text, &strtodEnd);
     const char* end = nullptr;
-    const double value = readNumber(text, &end);
+    const double value = readNumber(text, text + std::strlen(text), &end);
     if (bitsOf(value) == bitsOf(expected) && end == strtodEnd) {
         return true;
     }
@@ -101,7 +101,7 @@ const char* const EDGE_TEXTS[] = {
     "0e999",
     "0e-999",
     "0.0e+99999999999999999999",
-    // The bounds of the exact fast path: 15 and 16 digits, 10^22 and 10^23.
+    // Around the shortcut for short decimals: 15 and 16 digits, 10^22 and 10^23.
     "123456789012345",
     "1234567890123456",
     "999999999999999",
