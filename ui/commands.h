@@ -1,4 +1,4 @@
-// The window's commands Calculate, Copy, Reset and About, working on the
+// The window's commands Calculate, Save, Copy, Reset and About, working on the
 // window state; each shows its outcome in the window or in a message box.
 #pragma once
 
@@ -23,6 +23,11 @@ void onCalculate(MainWindowState& state);
 // result it says that Calculate comes first. The status line tells whether
 // the copy happened.
 void onCopyResult(MainWindowState& state);
+
+// Appends the last result to the record file and tells the user, in a box
+// and the status line, whether it was saved and if not, why. Without a result
+// it only asks for a calculation first.
+void onSave(MainWindowState& state);
 
 // Puts the default values back and forgets the result.
 void onReset(MainWindowState& state);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/tool.h"
+#include "ui/utf8_output.h"
 
 #include <windows.h>
 
@@ -39,6 +40,7 @@ struct MainWindowState {
     wchar_t clipboardText[1024];
     wchar_t statusText[256];
     double inputValues[MAX_TOOL_INPUTS]; // read by the last accepted Calculate
+    FileWriter recordWriter;             // writes the record file; null: WriteFile
 };
 
 // The process-wide window state, defined in main_window.cpp.
