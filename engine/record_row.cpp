@@ -55,32 +55,39 @@ bool needsQuoting(const wchar_t* field) {
 // must keep its last two units free for the row's CR LF. A quoted field that
 // does not fit whole is cut inside its quotes, never between a double quote
 // and its doubling nor inside a surrogate pair, and is always closed: the
-// row stays one record however long its texts are.
-void appendField(wchar_t* row, int32_t capacity, const wchar_t* field) {
+// row stays one record however long its texts are. Returns false when the
+// field did not fit whole: the row then takes no further field, so that only
+// its last field is ever cut.
+bool appendField(wchar_t* row, int32_t capacity, const wchar_t* field) {
     const int32_t room = capacity - 2; // the row's CR LF
     int32_t at = textLength(row);
     if (at > 0) {
         if (at + 1 >= room) {
-            return;
+            return false;
         }
         row[at++] = L',';
         row[at] = 0;
     }
     if (!needsQuoting(field)) {
         appendBounded(row, room, field);
+        if (textLength(row) - at == textLength(field)) {
+            return true;
+        }
         dropTrailingHalfPair(row);
-        return;
+        return false;
     }
     // The opening quote, at least the closing one and the terminator.
     if (at + 3 > room) {
-        return;
+        return false;
     }
     row[at++] = L'"';
+    bool whole = true;
     for (const wchar_t* c = field; *c; ++c) {
         const bool pair = isHighSurrogate(static_cast<uint32_t>(c[0])) &&
                           isLowSurrogate(static_cast<uint32_t>(c[1]));
         const int32_t units = (*c == L'"' || pair) ? 2 : 1;
         if (at + units + 2 > room) {
+            whole = false;
             break;
         }
         row[at++] = *c;
@@ -92,6 +99,7 @@ void appendField(wchar_t* row, int32_t capacity, const wchar_t* field) {
     }
     row[at++] = L'"';
     row[at] = 0;
+    return whole;
 }
 
 // The comma-separated reader's next place after byte b.
@@ -183,14 +191,16 @@ void buildHeaderRow(const ToolDefinition& tool, wchar_t* row, int32_t capacity) 
         return;
     }
     row[0] = 0;
-    appendField(row, capacity, L"时间");
-    appendField(row, capacity, L"工具");
-    for (int32_t i = 0; i < usedInputCount(tool); ++i) {
+    bool whole = appendField(row, capacity, L"时间") && appendField(row, capacity, L"工具");
+    for (int32_t i = 0; whole && i < usedInputCount(tool); ++i) {
         wchar_t label[LABEL_FIELD_CAPACITY];
         formatBounded(label, countOf(label), L"%ls", tool.inputs[i].label);
-        appendField(row, capacity, label);
+        dropTrailingHalfPair(label);
+        whole = appendField(row, capacity, label);
     }
-    appendField(row, capacity, L"结果");
+    if (whole) {
+        appendField(row, capacity, L"结果");
+    }
     appendBounded(row, capacity, L"\r\n");
 }
 
@@ -203,18 +213,20 @@ void buildDataRow(const ToolDefinition& tool, const double* inputValues, const w
     wchar_t stamp[STAMP_CAPACITY];
     formatBounded(stamp, countOf(stamp), L"%04d-%02d-%02d %02d:%02d:%02d", time.year, time.month,
                   time.day, time.hour, time.minute, time.second);
-    appendField(row, capacity, stamp);
-    appendField(row, capacity, tool.name ? tool.name : L"");
-    for (int32_t i = 0; inputValues && i < usedInputCount(tool); ++i) {
+    bool whole = appendField(row, capacity, stamp) &&
+                 appendField(row, capacity, tool.name ? tool.name : L"");
+    for (int32_t i = 0; whole && inputValues && i < usedInputCount(tool); ++i) {
         wchar_t piece[LABEL_FIELD_CAPACITY];
         formatBounded(piece, countOf(piece), L"%ls=%g", tool.inputs[i].label, inputValues[i]);
         dropTrailingHalfPair(piece);
-        appendField(row, capacity, piece);
+        whole = appendField(row, capacity, piece);
     }
-    wchar_t result[RESULT_FIELD_CAPACITY];
-    copyBounded(result, countOf(result), resultText);
-    dropTrailingHalfPair(result);
-    appendField(row, capacity, result);
+    if (whole) {
+        wchar_t result[RESULT_FIELD_CAPACITY];
+        copyBounded(result, countOf(result), resultText);
+        dropTrailingHalfPair(result);
+        appendField(row, capacity, result);
+    }
     appendBounded(row, capacity, L"\r\n");
 }
 

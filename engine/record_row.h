@@ -14,7 +14,8 @@ constexpr int32_t RECORD_HEADER_CAPACITY = 512;
 constexpr int32_t RECORD_ROW_CAPACITY = 4096;
 // The most bytes one save appends: a byte-order mark, the end of a torn row,
 // and header and row at up to three bytes a unit.
-constexpr int32_t RECORD_BYTES_CAPACITY = 3 + 3 + 3 * (RECORD_HEADER_CAPACITY + RECORD_ROW_CAPACITY);
+constexpr int32_t RECORD_BYTES_CAPACITY =
+    3 + 3 + 3 * (RECORD_HEADER_CAPACITY + RECORD_ROW_CAPACITY);
 
 // Local date and time of one save, as the clock gives it.
 struct RecordTime {
@@ -40,19 +41,19 @@ void buildDataRow(const ToolDefinition& tool, const double* inputValues, const w
 
 // Where the bytes read so far end, as a comma-separated reader sees them.
 enum class CsvPlace : uint8_t {
-    RecordStart,    // nothing of a record yet (or only a byte-order mark)
-    FieldStart,     // just after a comma
-    Unquoted,       // inside a field that did not open with a double quote
-    Quoted,         // inside a quoted field: a line break here belongs to the field
-    QuoteInQuoted,  // a double quote inside a quoted field: its end or a doubling
-    AfterReturn,    // a CR that ended a record, its LF perhaps still to come
+    RecordStart,   // nothing of a record yet (or only a byte-order mark)
+    FieldStart,    // just after a comma
+    Unquoted,      // inside a field that did not open with a double quote
+    Quoted,        // inside a quoted field: a line break here belongs to the field
+    QuoteInQuoted, // a double quote inside a quoted field: its end or a doubling
+    AfterReturn,   // a CR that ended a record, its LF perhaps still to come
 };
 
 // What a record file's bytes have shown so far; zero-filled it stands for a
 // file of no bytes. Fed by scanRecordBytes, read by decideRecordLead.
 struct RecordFileScan {
-    int64_t size;       // bytes seen
-    int32_t markBytes;  // leading bytes that match the byte-order mark, 0 to 3
+    int64_t size;      // bytes seen
+    int32_t markBytes; // leading bytes that match the byte-order mark, 0 to 3
     CsvPlace place;
     bool notUtf8;       // a byte sequence that UTF-8 does not allow
     uint8_t utf8Wanted; // continuation bytes still due

@@ -20,13 +20,11 @@ const wchar_t ADVICE_FILE_HELD[] =
     L"记录文件正被其他程序（如 Excel）打开，请关闭该文件后再点击“保存记录”。";
 const wchar_t ADVICE_DISK_FULL[] = L"磁盘空间不足，请清理后再点击“保存记录”。";
 const wchar_t ADVICE_NO_WRITING[] = L"无法写入记录文件夹，请联系信息科。";
-const wchar_t ADVICE_FILE_LOCKED_DOWN[] =
-    L"记录文件为只读或无法写入，请检查文件属性或联系信息科。";
+const wchar_t ADVICE_FILE_LOCKED_DOWN[] = L"记录文件为只读或无法写入，请检查文件属性或联系信息科。";
 const wchar_t ADVICE_OTHER_ENCODING[] =
     L"记录文件已被其他程序改存为其他编码，为免乱码未追加。请在 Excel 中另存为“CSV "
     L"UTF-8”，或将其移走后再保存。";
-const wchar_t ADVICE_CHECK_END[] =
-    L"记录文件末尾可能留有不完整的一行，请用表格程序打开检查。";
+const wchar_t ADVICE_CHECK_END[] = L"记录文件末尾可能留有不完整的一行，请用表格程序打开检查。";
 const wchar_t ADVICE_RETRY[] = L"请稍后重试；如仍失败，请联系信息科。";
 
 // SHGetFolderPathW writes at most MAX_PATH units; the rest is headroom.

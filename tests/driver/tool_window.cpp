@@ -1,7 +1,7 @@
 // telm_tool_window: the real main window showing a tool chosen for a test,
 // so that end-to-end tests can reach cases the built-in tool never shows.
 //
-//   telm_tool_window NAME
+//   telm_tool_window NAME [lost-file]
 //
 //   builtin  the program's own tool
 //   plain    a name too wide for the header, no subtitle and no hint, inputs
@@ -14,9 +14,14 @@
 //   csv      a name, a label and a result with commas and double quotes,
 //            which the record file must quote
 //
+//   lost-file  each save loses the record file at its write: half the bytes
+//              reach it, then every call on the file fails, taking the row
+//              back included, as when the drive holding it goes away
+//
 // Exit code: that of the window, or 2 for an unknown name.
 #include "engine/tool.h"
 #include "ui/main_window.h"
+#include "ui/window_state.h"
 
 #include <windows.h>
 
@@ -90,6 +95,14 @@ const ToolDefinition CSV_TOOL = {
     1,  CSV_OUTPUTS,      0,       nullptr, FormulaTool,
 };
 
+BOOL WINAPI writeHalfThenLoseTheFile(HANDLE file, LPCVOID bytes, DWORD size, LPDWORD written,
+                                     LPOVERLAPPED overlapped) {
+    WriteFile(file, bytes, size / 2, written, overlapped);
+    CloseHandle(file);
+    SetLastError(ERROR_DEV_NOT_EXIST);
+    return FALSE;
+}
+
 const ToolDefinition* toolNamed(const wchar_t* name) {
     if (std::wcscmp(name, L"builtin") == 0) {
         return &builtInTool();
@@ -118,9 +131,13 @@ const ToolDefinition* toolNamed(const wchar_t* name) {
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    const ToolDefinition* tool = argc == 2 ? toolNamed(argv[1]) : nullptr;
+    const bool lostFile = argc == 3 && std::wcscmp(argv[2], L"lost-file") == 0;
+    const ToolDefinition* tool = argc == 2 || lostFile ? toolNamed(argv[1]) : nullptr;
     if (!tool) {
         return 2;
+    }
+    if (lostFile) {
+        mainWindowState.recordWriter = writeHalfThenLoseTheFile;
     }
     SetProcessDPIAware();
     return runMainWindow(GetModuleHandleW(nullptr), *tool);

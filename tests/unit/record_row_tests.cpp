@@ -219,13 +219,13 @@ TEST(RecordRow, LongLabelPiecesAreCutAt127Units) {
               L"2025-03-01 09:41:07,T," + std::wstring(126, L'标') + L",r\r\n");
 }
 
-
 // The bytes of a save for a new file, as the file gets them.
 std::string saveBytes(const RecordLead& lead, const wchar_t* header, const wchar_t* row,
                       int32_t capacity = RECORD_BYTES_CAPACITY) {
     std::vector<char> bytes(static_cast<size_t>(capacity > 0 ? capacity : 1));
     const int32_t count = formRecordBytes(lead, header, row, bytes.data(), capacity);
-    return count < 0 ? std::string("(none)") : std::string(bytes.data(), static_cast<size_t>(count));
+    return count < 0 ? std::string("(none)")
+                     : std::string(bytes.data(), static_cast<size_t>(count));
 }
 
 const char MARK[] = "\xEF\xBB\xBF";
@@ -277,18 +277,18 @@ const LeadCase LEAD_CASES[] = {
     // Without the mark: UTF-8 bytes are appended to, others refused.
     {"x", false, 3, false, TornEnd::LineBreak},
     {"h\r\nrow\r\n", false, 3, false, TornEnd::None},
-    {"\xE6\x97\xB6\xE9\x97\xB4\r\n", false, 3, false, TornEnd::None},       // 时间
-    {"\xF0\x9F\x92\xA7", false, 3, false, TornEnd::LineBreak},               // U+1F4A7
-    {"\xEF\xBB\xBE", false, 3, false, TornEnd::LineBreak},                   // U+FEFE, no mark
-    {"\xEF\xBB\xBE\"", false, 3, false, TornEnd::LineBreak},                 // quote as text
+    {"\xE6\x97\xB6\xE9\x97\xB4\r\n", false, 3, false, TornEnd::None},         // 时间
+    {"\xF0\x9F\x92\xA7", false, 3, false, TornEnd::LineBreak},                // U+1F4A7
+    {"\xEF\xBB\xBE", false, 3, false, TornEnd::LineBreak},                    // U+FEFE, no mark
+    {"\xEF\xBB\xBE\"", false, 3, false, TornEnd::LineBreak},                  // quote as text
     {"\xCA\xB1\xBC\xE4,\xB9\xA4\xBE\xDF\r\n", true, 3, false, TornEnd::None}, // GBK 时间,工具
-    {"h\r\n\xB2\xE2", true, 3, false, TornEnd::None},                        // GBK at the end
-    {"\xE6\x97", true, 3, false, TornEnd::None},                             // cut character
-    {"\xC0\xAF", true, 3, false, TornEnd::None},                             // overlong
-    {"\xE0\x80\xAF", true, 3, false, TornEnd::None},                         // overlong
-    {"\xED\xA0\x80", true, 3, false, TornEnd::None},                         // surrogate
-    {"\xF4\x90\x80\x80", true, 3, false, TornEnd::None},                     // above U+10FFFF
-    {"\xF0\x8F\xBF\xBF", true, 3, false, TornEnd::None},                     // overlong
+    {"h\r\n\xB2\xE2", true, 3, false, TornEnd::None},                         // GBK at the end
+    {"\xE6\x97", true, 3, false, TornEnd::None},                              // cut character
+    {"\xC0\xAF", true, 3, false, TornEnd::None},                              // overlong
+    {"\xE0\x80\xAF", true, 3, false, TornEnd::None},                          // overlong
+    {"\xED\xA0\x80", true, 3, false, TornEnd::None},                          // surrogate
+    {"\xF4\x90\x80\x80", true, 3, false, TornEnd::None},                      // above U+10FFFF
+    {"\xF0\x8F\xBF\xBF", true, 3, false, TornEnd::None},                      // overlong
     {"\xF5\x80\x80\x80", true, 3, false, TornEnd::None},
     {"\x80", true, 3, false, TornEnd::None},
     {"\xEF\xBBx", true, 3, false, TornEnd::None}, // a mark's start, then not UTF-8

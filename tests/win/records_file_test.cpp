@@ -152,7 +152,7 @@ TEST_F(RecordFiles, TornLastRecordIsClosedBeforeTheRow) {
         {"\xEF\xBB\xBFh\r\nrow cut short", "\r\n"},
         {"\xEF\xBB\xBFh\r\nrow,\"open quote", "\"\r\n"},
         {"\xEF\xBB\xBFh\r\nrow,\"line one\r\n", "\"\r\n"}, // cut after a break inside
-        {"\xEF\xBB\xBFh\r\nrow,\"", "\"\r\n"},               // cut after the opening quote
+        {"\xEF\xBB\xBFh\r\nrow,\"", "\"\r\n"},             // cut after the opening quote
         {"\xEF\xBB\xBFh\r\nrow,\"closed\"", "\r\n"},
         {"\xEF\xBB\xBFh\r\nrow\r", "\n"},
         {"\xEF\xBB\xBFh\r\nrow ended by LF\n", ""},

@@ -73,7 +73,7 @@ TEST(SaveFailure, NamesTheCauseAndTheRemedy) {
         {SaveStep::WriteRecord, ERROR_LOCK_VIOLATION, held}, // the save lock not had in time
         {SaveStep::WriteRecord, ERROR_DISK_FULL, full},
         {SaveStep::WriteRecord, ERROR_HANDLE_DISK_FULL, full},
-        {SaveStep::MakeFolder, ERROR_DISK_FULL, full}, // the error decides before the step
+        {SaveStep::MakeFolder, ERROR_DISK_FULL, full},      // the error decides before the step
         {SaveStep::WriteRecord, ERROR_ACCESS_DENIED, file}, // read-only, or a folder of its name
         {SaveStep::MakeFolder, ERROR_ACCESS_DENIED, folder},
         {SaveStep::MakeFolder, ERROR_ALREADY_EXISTS, folder}, // a file where the folder belongs
