@@ -170,7 +170,9 @@ bool startsWith(const std::wstring& whole, const std::wstring& start) {
 // A field cut by the row's capacity is a start of the whole field; a
 // surrogate pair is kept whole or dropped whole.
 bool isCutOf(const std::wstring& cut, const std::wstring& whole) {
-    return startsWith(whole, cut) && (cut.empty() || !isHigh(cut.back()));
+    const bool splitsPair = cut.size() < whole.size() && !cut.empty() && isHigh(cut.back()) &&
+                            whole[cut.size()] >= 0xDC00 && whole[cut.size()] <= 0xDFFF;
+    return startsWith(whole, cut) && !splitsPair;
 }
 
 std::string utf8(const std::wstring& text) {
