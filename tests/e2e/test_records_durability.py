@@ -234,18 +234,17 @@ def test_file_stored_in_another_encoding_gets_nothing(records, window, layout):
     assert file_bytes(records.file) == gbk
 
 
-def test_read_only_file_names_the_file(records, window, layout):
+def test_file_that_refuses_writing_names_the_file(records, window, layout):
     earlier = BOM + HEADER_BYTES
     write_file(records.file, earlier)
-    # The read-only attribute as Windows sets it (Wine keeps it as the
-    # file's lack of write permission).
-    done = winetest.wine("cmd", "/c", "attrib", "+r", records.shown)
-    assert done.returncode == 0, done.stderr
+    # Read-only as the system enforces it: the tests run as root, whom Wine
+    # lets write a file with the read-only attribute, but not an immutable one.
+    subprocess.run(["chattr", "+i", records.file], check=True)
     try:
         calculate(window, layout)
         failed_save(window, layout, records, ADVICE_FILE)
     finally:
-        winetest.wine("cmd", "/c", "attrib", "-r", records.shown)
+        subprocess.run(["chattr", "-i", records.file], check=True)
     assert file_bytes(records.file) == earlier
 
 

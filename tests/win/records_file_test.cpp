@@ -293,14 +293,9 @@ TEST_F(RecordFiles, RefusalByTheFileItselfIsTheFilesStep) {
     EXPECT_EQ(result.error, static_cast<DWORD>(ERROR_ACCESS_DENIED));
     EXPECT_EQ(result.step, SaveStep::WriteRecord);
 
-    const fs::path readOnly = root / L"T022.csv";
-    writeBytes(readOnly, std::string(BOM) + HEADER_UTF8);
-    ASSERT_TRUE(SetFileAttributesW(readOnly.wstring().c_str(), FILE_ATTRIBUTE_READONLY));
-    result = appendRecordRow(readOnly.wstring().c_str(), HEADER, ROW_A);
-    SetFileAttributesW(readOnly.wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
-    EXPECT_EQ(result.error, static_cast<DWORD>(ERROR_ACCESS_DENIED));
-    EXPECT_EQ(result.step, SaveStep::WriteRecord);
-    EXPECT_EQ(bytesOf(readOnly), std::string(BOM) + HEADER_UTF8);
+    // A read-only file is refused the same way on Windows; the tests run as
+    // root, which Wine lets write it, so the end-to-end test makes the file
+    // immutable instead.
 
     // No file yet and no folder to make it in: the folder's step.
     result = appendRecordRow((root / L"missing" / L"T021.csv").wstring().c_str(), HEADER, ROW_A);
