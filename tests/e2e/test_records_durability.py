@@ -149,7 +149,11 @@ def test_torn_record_is_closed_and_later_saves_are_whole(where, whole_file, reco
     assert [row[1:] for row in rows[3:]] == [DEFAULT_FIELDS, DEFAULT_FIELDS]
     assert all(STAMP.fullmatch(row[0]) for row in rows[1:])
 
-    assert sheet_rows(data, tmp_path, "torn") == as_sheet(rows)
+    # The sheet shows the time stamps as dates; every other cell as Python reads it.
+    sheet = sheet_rows(data, tmp_path, "torn")
+    assert len(sheet) == len(rows)
+    assert sheet[0] == HEADER
+    assert [row[1:] for row in sheet[1:]] == [row[1:] for row in as_sheet(rows[1:])]
 
 
 @pytest.mark.parametrize("earlier", [b"", BOM], ids=["zero bytes", "only the mark"])
@@ -167,7 +171,9 @@ def test_file_without_header_gets_mark_and_header(earlier, records, window, layo
 
 # --- the sync before the user is told ---
 
-X_SOCKET = "X11-unix"
+# The program's connections to the X server are its stream sockets (the
+# Wine server's requests go through pipes).
+X_WRITE = re.compile(r"\b(write|writev)\(\d+<UNIX-STREAM:")
 
 
 def trace_lines(log):
@@ -207,7 +213,7 @@ def test_row_is_synced_before_the_window_shows_anything(records, window, layout,
              if re.search(r"\b(fsync|fdatasync)\(\d+<", line) and record in line]
     assert syncs, "the record file's last write is not followed by a sync"
     # Anything the window shows goes to the X server: nothing before the sync.
-    drawn = [i for i, line in enumerate(lines[last_write:], last_write) if X_SOCKET in line]
+    drawn = [i for i, line in enumerate(lines[last_write:], last_write) if X_WRITE.search(line)]
     assert drawn, "no drawing traced after the save"
     assert syncs[0] < drawn[0], "\n".join(lines[last_write:syncs[0] + 1])
 
