@@ -2,6 +2,8 @@
 
 #include "engine/text.h"
 
+#include <cstring>
+
 namespace {
 
 // Fields of a row are cut to these before they are quoted: a label, or a
@@ -234,8 +236,30 @@ void scanRecordBytes(RecordFileScan& scan, const char* bytes, int32_t count) {
     if (!bytes) {
         return;
     }
-    for (int32_t i = 0; i < count; ++i) {
-        scanByte(scan, static_cast<unsigned char>(bytes[i]));
+    int32_t i = 0;
+    // A file without the mark has every byte checked as UTF-8.
+    while (i < count &&
+           (scan.size < BYTE_ORDER_MARK_LENGTH || scan.markBytes < BYTE_ORDER_MARK_LENGTH)) {
+        scanByte(scan, static_cast<unsigned char>(bytes[i++]));
+    }
+    // After the mark only the double quotes need a look of their own: outside
+    // quotes, the place after a run of other bytes follows from its last byte
+    // alone, and inside quotes nothing but a double quote moves it. A file
+    // of megabytes is read at the speed of memchr.
+    while (i < count) {
+        const void* found = std::memchr(bytes + i, '"', static_cast<size_t>(count - i));
+        const int32_t quote =
+            found ? static_cast<int32_t>(static_cast<const char*>(found) - bytes) : count;
+        if (quote > i && scan.place != CsvPlace::Quoted) {
+            scan.place = nextPlace(scan.place, static_cast<unsigned char>(bytes[quote - 1]));
+        }
+        scan.size += quote - i;
+        i = quote;
+        if (i < count) {
+            scan.place = nextPlace(scan.place, '"');
+            ++scan.size;
+            ++i;
+        }
     }
 }
 

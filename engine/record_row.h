@@ -55,7 +55,7 @@ struct RecordFileScan {
     int64_t size;      // bytes seen
     int32_t markBytes; // leading bytes that match the byte-order mark, 0 to 3
     CsvPlace place;
-    bool notUtf8;       // a byte sequence that UTF-8 does not allow
+    bool notUtf8;       // a byte sequence that UTF-8 does not allow (looked for without the mark)
     uint8_t utf8Wanted; // continuation bytes still due
     uint8_t utf8Low;    // the next continuation byte's lowest and highest value
     uint8_t utf8High;
