@@ -218,6 +218,29 @@ def test_row_is_synced_before_the_window_shows_anything(records, window, layout,
     assert syncs[0] < drawn[0], "\n".join(lines[last_write:syncs[0] + 1])
 
 
+def synced_after_last_write(lines, path):
+    """Whether the trace shows a sync of the file at path after its last write."""
+    mark = f"{path}>"
+    writes = [i for i, line in enumerate(lines)
+              if re.search(r"\b(write|pwrite64|writev)\(\d+<", line) and mark in line]
+    assert writes, f"no write of {path} traced"
+    return any(re.search(r"\b(fsync|fdatasync)\(\d+<", line) and mark in line
+               for line in lines[writes[-1]:])
+
+
+def test_self_test_report_is_synced_before_exit(wine_server, tmp_path):
+    report = str(tmp_path / "selftest.txt")
+    log = str(tmp_path / "strace.log")
+    done = subprocess.run(["strace", "-f", "-yy", "-s", "0", "-o", log,
+                           "-e", "trace=write,pwrite64,writev,fsync,fdatasync",
+                           winetest.WINE_RUN, winetest.EXE, "--selftest",
+                           winetest.windows_path(report)],
+                          stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
+    assert done.returncode == 0
+    assert file_bytes(report) == winetest.SELF_TEST_REPORT
+    assert synced_after_last_write(trace_lines(log), report)
+
+
 # --- saves that fail and say why ---
 
 def test_failed_take_back_says_to_check_the_end(records, open_window, layout):
