@@ -3,6 +3,7 @@
 #include "engine/text.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -24,6 +25,11 @@ int32_t usedInputCount(const ToolDefinition& tool) {
     return tool.inputCount < MAX_TOOL_INPUTS ? tool.inputCount : MAX_TOOL_INPUTS;
 }
 
+// A unit's value as a number; wchar_t is a signed type on some systems.
+uint32_t unitValue(wchar_t unit) {
+    return static_cast<std::make_unsigned_t<wchar_t>>(unit);
+}
+
 bool isHighSurrogate(uint32_t unit) {
     return unit >= 0xD800 && unit <= 0xDBFF;
 }
@@ -36,7 +42,7 @@ bool isLowSurrogate(uint32_t unit) {
 // character; the half pair is dropped instead.
 void dropTrailingHalfPair(wchar_t* text) {
     const int32_t length = textLength(text);
-    if (length > 0 && isHighSurrogate(static_cast<uint32_t>(text[length - 1]))) {
+    if (length > 0 && isHighSurrogate(unitValue(text[length - 1]))) {
         text[length - 1] = 0;
     }
 }
@@ -85,8 +91,7 @@ bool appendField(wchar_t* row, int32_t capacity, const wchar_t* field) {
     row[at++] = L'"';
     bool whole = true;
     for (const wchar_t* c = field; *c; ++c) {
-        const bool pair = isHighSurrogate(static_cast<uint32_t>(c[0])) &&
-                          isLowSurrogate(static_cast<uint32_t>(c[1]));
+        const bool pair = isHighSurrogate(unitValue(c[0])) && isLowSurrogate(unitValue(c[1]));
         const int32_t units = (*c == L'"' || pair) ? 2 : 1;
         if (at + units + 2 > room) {
             whole = false;
@@ -301,9 +306,9 @@ int32_t appendUtf8(char* bytes, int32_t capacity, int32_t at, const wchar_t* tex
         return -1;
     }
     for (const wchar_t* c = text; c && *c; ++c) {
-        uint32_t code = static_cast<uint32_t>(*c);
-        if (isHighSurrogate(code) && isLowSurrogate(static_cast<uint32_t>(c[1]))) {
-            code = 0x10000 + ((code - 0xD800) << 10) + (static_cast<uint32_t>(c[1]) - 0xDC00);
+        uint32_t code = unitValue(*c);
+        if (isHighSurrogate(code) && isLowSurrogate(unitValue(c[1]))) {
+            code = 0x10000 + ((code - 0xD800) << 10) + (unitValue(c[1]) - 0xDC00);
             ++c;
         } else if (isHighSurrogate(code) || isLowSurrogate(code) || code > 0x10FFFF) {
             code = 0xFFFD;
