@@ -260,6 +260,31 @@ TEST_F(RecordFiles, FailedWriteTakesBackThePartOfTheSave) {
     }
 }
 
+// Counts the writes of a save, each passed on whole.
+int writeCalls = 0;
+
+BOOL WINAPI countedWrite(HANDLE file, LPCVOID bytes, DWORD size, LPDWORD written,
+                         LPOVERLAPPED overlapped) {
+    ++writeCalls;
+    return WriteFile(file, bytes, size, written, overlapped);
+}
+
+TEST_F(RecordFiles, EverySaveIsOneWrite) {
+    // A crash between two writes could leave a mark without its header, or a
+    // torn end closed without the row after it.
+    const char* const earlier[] = {nullptr, "", "\xEF\xBB\xBF", "\xEF\xBB\xBFh\r\nrow,\"torn"};
+    for (const char* before : earlier) {
+        const fs::path file = root / L"T021.csv";
+        fs::remove(file);
+        if (before) {
+            writeBytes(file, before);
+        }
+        writeCalls = 0;
+        ASSERT_EQ(appendError(file.wstring().c_str(), HEADER, ROW_A, countedWrite), ERROR_SUCCESS);
+        EXPECT_EQ(writeCalls, 1) << (before ? before : "no file");
+    }
+}
+
 // Writes half of what it is given, then the file is lost to the saver, as
 // when the drive goes away: every later call on the handle fails.
 BOOL WINAPI writeHalfThenLoseTheFile(HANDLE file, LPCVOID bytes, DWORD size, LPDWORD written,
