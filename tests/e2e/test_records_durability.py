@@ -70,9 +70,7 @@ def failed_save(window, layout, records, advice):
 
 
 def sheet_rows(data, tmp_path, name):
-    """The rows LibreOffice Calc makes of the bytes, cells as Python's csv
-    would give them (a cell's line breaks come back as LF), empty trailing
-    cells dropped."""
+    """The rows LibreOffice Calc makes of the bytes (see spreadsheet_rows)."""
     path = tmp_path / f"{name}.csv"
     path.write_bytes(data)
     return spreadsheet_rows(str(path), str(tmp_path))
@@ -181,6 +179,22 @@ def trace_lines(log):
         return f.read().splitlines()
 
 
+def last_write_of(lines, path):
+    """The index of the traced line of the last write to the file at path."""
+    mark = f"{path}>"
+    writes = [i for i, line in enumerate(lines)
+              if re.search(r"\b(write|pwrite64|writev)\(\d+<", line) and mark in line]
+    assert writes, f"no write of {path} traced"
+    return writes[-1]
+
+
+def sync_lines(lines, path):
+    """The indexes of the traced lines that sync the file at path."""
+    mark = f"{path}>"
+    return [i for i, line in enumerate(lines)
+            if re.search(r"\b(fsync|fdatasync)\(\d+<", line) and mark in line]
+
+
 def test_row_is_synced_before_the_window_shows_anything(records, window, layout, tmp_path):
     log = str(tmp_path / "strace.log")
     # Attached to the window's process (wine-run.sh execs Wine there) and all
@@ -204,28 +218,13 @@ def test_row_is_synced_before_the_window_shows_anything(records, window, layout,
     answer_box("已保存")
 
     lines = trace_lines(log)
-    record = f"{records.file}>"
-    writes = [i for i, line in enumerate(lines)
-              if re.search(r"\b(write|pwrite64|writev)\(\d+<", line) and record in line]
-    assert writes, "no write of the record file traced"
-    last_write = writes[-1]
-    syncs = [i for i, line in enumerate(lines[last_write:], last_write)
-             if re.search(r"\b(fsync|fdatasync)\(\d+<", line) and record in line]
+    last_write = last_write_of(lines, records.file)
+    syncs = [i for i in sync_lines(lines, records.file) if i > last_write]
     assert syncs, "the record file's last write is not followed by a sync"
     # Anything the window shows goes to the X server: nothing before the sync.
     drawn = [i for i, line in enumerate(lines[last_write:], last_write) if X_WRITE.search(line)]
     assert drawn, "no drawing traced after the save"
     assert syncs[0] < drawn[0], "\n".join(lines[last_write:syncs[0] + 1])
-
-
-def synced_after_last_write(lines, path):
-    """Whether the trace shows a sync of the file at path after its last write."""
-    mark = f"{path}>"
-    writes = [i for i, line in enumerate(lines)
-              if re.search(r"\b(write|pwrite64|writev)\(\d+<", line) and mark in line]
-    assert writes, f"no write of {path} traced"
-    return any(re.search(r"\b(fsync|fdatasync)\(\d+<", line) and mark in line
-               for line in lines[writes[-1]:])
 
 
 def test_self_test_report_is_synced_before_exit(wine_server, tmp_path):
@@ -238,7 +237,8 @@ def test_self_test_report_is_synced_before_exit(wine_server, tmp_path):
                           stdin=subprocess.DEVNULL, capture_output=True, timeout=300)
     assert done.returncode == 0
     assert file_bytes(report) == winetest.SELF_TEST_REPORT
-    assert synced_after_last_write(trace_lines(log), report)
+    lines = trace_lines(log)
+    assert any(i > last_write_of(lines, report) for i in sync_lines(lines, report))
 
 
 # --- saves that fail and say why ---
