@@ -114,9 +114,6 @@ CsvPlace nextPlace(CsvPlace place, unsigned char b) {
     if (place == CsvPlace::Quoted) {
         return b == '"' ? CsvPlace::QuoteInQuoted : CsvPlace::Quoted;
     }
-    if (place == CsvPlace::AfterReturn && b == '\n') {
-        return CsvPlace::RecordStart;
-    }
     if (b == ',') {
         return CsvPlace::FieldStart;
     }

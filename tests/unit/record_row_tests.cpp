@@ -165,14 +165,38 @@ TEST(RecordRow, AQuotedFieldCutByTheRowIsStillClosed) {
         const wchar_t* field;
     } cases[] = {
         {L"ab,cdef", L"\"ab,\""},
-        {L"a\"bcdef", L"\"a\"\"\""},     // the doubled quote fits whole
-        {L"ab\"cdef", L"\"ab\""},        // or not at all
-        {L"ab\xD83D\xDCA7,", L"\"ab\""}, // nor is a surrogate pair split
+        {L"a\"bcdef", L"\"a\"\"\""},       // the doubled quote fits whole
+        {L"ab\"cdef", L"\"ab\""},          // or not at all
+        {L"ab\xD83D\xDCA7,", L"\"ab\""},   // nor is a surrogate pair split
+        {L"ab\xD83Dxy,", L"\"ab\xD83D\""}, // a lone half is one unit like any other
     };
     for (const auto& c : cases) {
         buildDataRow(FLUID_TOOL, values, c.result, MORNING, row.data(), capacity);
         EXPECT_EQ(std::wstring(row.data()), prefix + c.field + L"\r\n") << c.result;
     }
+}
+
+TEST(RecordRow, AQuotedFieldWithoutRoomForItsQuotesIsLeftOut) {
+    const double values[] = {15, 5};
+    const std::wstring prefix = L"2025-03-01 09:41:07,Varnel,体重=15,脱水程度=5,";
+    // Room after the comma for one unit: not for both quotes.
+    const int32_t capacity = static_cast<int32_t>(prefix.size()) + 1 + 2 + 1;
+    std::vector<wchar_t> row(static_cast<size_t>(capacity));
+    buildDataRow(FLUID_TOOL, values, L"a,b", MORNING, row.data(), capacity);
+    EXPECT_EQ(std::wstring(row.data()), prefix + L"\r\n");
+}
+
+TEST(RecordRow, AFieldCutByTheRowIsItsLast) {
+    // The name is cut inside its surrogate pair, which is dropped whole: the
+    // unit left free takes no further field.
+    const InputField inputs[] = {{"a", L"量", nullptr, 0}};
+    const ToolDefinition tool = {
+        3,       L"ab\xD83D\xDCA7cd", nullptr, L"c", L"r", nullptr, 1, inputs, 0, nullptr, 0,
+        nullptr, FormulaTool};
+    const double values[] = {2};
+    wchar_t row[26];
+    buildDataRow(tool, values, L"r", MORNING, row, countOf(row));
+    EXPECT_STREQ(row, L"2025-03-01 09:41:07,ab\r\n");
 }
 
 TEST(RecordRow, ToolWithoutInputsWritesTimeNameAndResult) {
@@ -200,6 +224,8 @@ TEST(RecordRow, CutNeverSplitsASurrogatePair) {
               prefix + std::wstring(253, L'a') + L"\r\n");
     const std::wstring fits = std::wstring(252, L'a') + L"\xD83D\xDCA7";
     EXPECT_EQ(dataRow(FLUID_TOOL, values, fits.c_str()), prefix + fits + L"\r\n");
+    // A text that is only a lone half: nothing of it is kept.
+    EXPECT_EQ(dataRow(FLUID_TOOL, values, L"\xD83D"), prefix + L"\r\n");
 }
 
 TEST(RecordRow, ACutRowStillEndsItsLine) {
