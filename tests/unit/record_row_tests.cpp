@@ -190,9 +190,20 @@ TEST(RecordRow, AFieldCutByTheRowIsItsLast) {
     // The name is cut inside its surrogate pair, which is dropped whole: the
     // unit left free takes no further field.
     const InputField inputs[] = {{"a", L"量", nullptr, 0}};
-    const ToolDefinition tool = {
-        3,       L"ab\xD83D\xDCA7cd", nullptr, L"c", L"r", nullptr, 1, inputs, 0, nullptr, 0,
-        nullptr, FormulaTool};
+    const ToolDefinition tool = {3,
+                                 L"ab\xD83D\xDCA7"
+                                 L"cd",
+                                 nullptr,
+                                 L"c",
+                                 L"r",
+                                 nullptr,
+                                 1,
+                                 inputs,
+                                 0,
+                                 nullptr,
+                                 0,
+                                 nullptr,
+                                 FormulaTool};
     const double values[] = {2};
     wchar_t row[26];
     buildDataRow(tool, values, L"r", MORNING, row, countOf(row));
