@@ -180,10 +180,8 @@ void scanByte(RecordFileScan& scan, unsigned char b) {
         ++scan.size;
         return;
     }
-    if (allMark && scan.markBytes > 0 && scan.markBytes < BYTE_ORDER_MARK_LENGTH) {
-        // The start of a mark that was text after all: plain bytes of a field.
-        scan.place = CsvPlace::Unquoted;
-    }
+    // The start of a mark that was text after all reads as plain bytes of a
+    // field, which leave the place as b alone decides it.
     scan.place = nextPlace(scan.place, b);
     ++scan.size;
 }
@@ -314,14 +312,10 @@ int32_t appendUtf8(char* bytes, int32_t capacity, int32_t at, const wchar_t* tex
         if (length > capacity - at) {
             return -1;
         }
-        if (length == 1) {
-            bytes[at++] = static_cast<char>(code);
-            continue;
-        }
         // The lead byte carries the length in its high bits, each following
         // byte six bits of the code behind 10.
-        const unsigned char leads[] = {0, 0, 0xC0, 0xE0, 0xF0};
-        bytes[at] = static_cast<char>(leads[length] | (code >> (6 * (length - 1))));
+        const unsigned char leads[] = {0, 0xC0, 0xE0, 0xF0};
+        bytes[at] = static_cast<char>(leads[length - 1] | (code >> (6 * (length - 1))));
         for (int32_t i = 1; i < length; ++i) {
             bytes[at + i] = static_cast<char>(0x80 | ((code >> (6 * (length - 1 - i))) & 0x3F));
         }

@@ -117,6 +117,7 @@ TEST(RecordRow, FieldsWithCommaQuoteOrLineBreakAreQuoted) {
         {L"A", L"剂量", L"lone\nLF", L"2025-03-01 09:41:07,A,剂量=2,\"lone\nLF\"\r\n"},
         {L"A", L"剂量", L"lone\rCR", L"2025-03-01 09:41:07,A,剂量=2,\"lone\rCR\"\r\n"},
         {L"A", L"剂量", L"\"", L"2025-03-01 09:41:07,A,剂量=2,\"\"\"\"\r\n"},
+        {L"A", L"剂量", L"\xD83D\xDCA7,x", L"2025-03-01 09:41:07,A,剂量=2,\"\xD83D\xDCA7,x\"\r\n"},
         // Semicolons, tabs and apostrophes mean nothing to a comma-separated reader.
         {L"A;B", L"剂'量", L"a\tb;c", L"2025-03-01 09:41:07,A;B,剂'量=2,a\tb;c\r\n"},
     };
@@ -184,6 +185,20 @@ TEST(RecordRow, AQuotedFieldWithoutRoomForItsQuotesIsLeftOut) {
     std::vector<wchar_t> row(static_cast<size_t>(capacity));
     buildDataRow(FLUID_TOOL, values, L"a,b", MORNING, row.data(), capacity);
     EXPECT_EQ(std::wstring(row.data()), prefix + L"\r\n");
+}
+
+TEST(RecordRow, NoRoomOrNoRowWritesNothing) {
+    const double values[] = {15, 5};
+    for (const int32_t capacity : {0, 1}) {
+        wchar_t row[4] = {L'x', L'x', L'x', 0};
+        buildDataRow(FLUID_TOOL, values, L"r", MORNING, row, capacity);
+        EXPECT_EQ(std::wstring(row), capacity == 0 ? L"xxx" : L"") << capacity;
+        wchar_t header[4] = {L'x', L'x', L'x', 0};
+        buildHeaderRow(FLUID_TOOL, header, capacity);
+        EXPECT_EQ(std::wstring(header), capacity == 0 ? L"xxx" : L"") << capacity;
+    }
+    buildDataRow(FLUID_TOOL, values, L"r", MORNING, nullptr, 10);
+    buildHeaderRow(FLUID_TOOL, nullptr, 10);
 }
 
 TEST(RecordRow, AFieldCutByTheRowIsItsLast) {
@@ -259,8 +274,15 @@ TEST(RecordRow, LongLabelPiecesAreCutAt127Units) {
 // The bytes of a save for a new file, as the file gets them.
 std::string saveBytes(const RecordLead& lead, const wchar_t* header, const wchar_t* row,
                       int32_t capacity = RECORD_BYTES_CAPACITY) {
-    std::vector<char> bytes(static_cast<size_t>(capacity > 0 ? capacity : 1));
+    // Guard bytes past the capacity, which nothing may touch.
+    constexpr char GUARD = '\x5A';
+    const size_t usable = static_cast<size_t>(capacity > 0 ? capacity : 0);
+    std::vector<char> bytes(usable + 8, GUARD);
     const int32_t count = formRecordBytes(lead, header, row, bytes.data(), capacity);
+    for (size_t i = usable; i < bytes.size(); ++i) {
+        EXPECT_EQ(bytes[i], GUARD) << "byte " << i << " past the capacity " << capacity;
+    }
+    EXPECT_GE(count, -1);
     return count < 0 ? std::string("(none)")
                      : std::string(bytes.data(), static_cast<size_t>(count));
 }
@@ -313,6 +335,7 @@ const LeadCase LEAD_CASES[] = {
     {std::string(MARK) + "\xCA\xB1\xBC\xE4\r\n", false, 3, false, TornEnd::None},
     // Without the mark: UTF-8 bytes are appended to, others refused.
     {"x", false, 3, false, TornEnd::LineBreak},
+    {"\"open", false, 3, false, TornEnd::QuoteAndLineBreak}, // a first field quoted, no mark
     {"h\r\nrow\r\n", false, 3, false, TornEnd::None},
     {"\xE6\x97\xB6\xE9\x97\xB4\r\n", false, 3, false, TornEnd::None},         // 时间
     {"\xF0\x9F\x92\xA7", false, 3, false, TornEnd::LineBreak},                // U+1F4A7
@@ -390,6 +413,7 @@ TEST(RecordBytes, LeadThenHeaderThenRow) {
         {{false, 3, false, TornEnd::QuoteAndLineBreak}, "\"\r\n" + rowBytes},
         {{true, 3, false, TornEnd::None}, "(none)"},
         {{true, 0, true, TornEnd::LineBreak}, "(none)"},
+        {{false, -1, false, TornEnd::None}, MARK + rowBytes}, // before the first byte: all of it
     };
     for (const auto& c : cases) {
         EXPECT_EQ(saveBytes(c.lead, header, row), c.bytes) << c.bytes;
@@ -450,6 +474,18 @@ TEST(RecordUtf8, EncodesEachCharacterAndReplacesHalfPairs) {
         const int32_t end = appendUtf8(bytes, countOf(bytes), 0, c.text);
         ASSERT_GE(end, 0) << c.bytes;
         EXPECT_EQ(std::string(bytes, static_cast<size_t>(end)), c.bytes);
+    }
+}
+
+TEST(RecordUtf8, UnitsBeyondSixteenBitsWhereWideCharactersHoldThem) {
+    if constexpr (sizeof(wchar_t) == 4) {
+        const wchar_t top[] = {static_cast<wchar_t>(0x10FFFF), 0};
+        const wchar_t beyond[] = {static_cast<wchar_t>(0x110000), 0};
+        char bytes[8];
+        ASSERT_EQ(appendUtf8(bytes, countOf(bytes), 0, top), 4);
+        EXPECT_EQ(std::string(bytes, 4), "\xF4\x8F\xBF\xBF");
+        ASSERT_EQ(appendUtf8(bytes, countOf(bytes), 0, beyond), 3);
+        EXPECT_EQ(std::string(bytes, 3), "\xEF\xBF\xBD");
     }
 }
 
