@@ -337,9 +337,16 @@ const LeadCase LEAD_CASES[] = {
     {"x", false, 3, false, TornEnd::LineBreak},
     {"\"open", false, 3, false, TornEnd::QuoteAndLineBreak}, // a first field quoted, no mark
     {"h\r\nrow\r\n", false, 3, false, TornEnd::None},
-    {"\xE6\x97\xB6\xE9\x97\xB4\r\n", false, 3, false, TornEnd::None},         // 时间
-    {"\xF0\x9F\x92\xA7", false, 3, false, TornEnd::LineBreak},                // U+1F4A7
-    {"\xEF\xBB\xBE", false, 3, false, TornEnd::LineBreak},                    // U+FEFE, no mark
+    {"\xE6\x97\xB6\xE9\x97\xB4\r\n", false, 3, false, TornEnd::None},          // 时间
+    {"\xF0\x9F\x92\xA7", false, 3, false, TornEnd::LineBreak},                 // U+1F4A7
+    {"\xEF\xBB\xBE", false, 3, false, TornEnd::LineBreak},                     // U+FEFE, no mark
+    {"\xC2\x80\xDF\xBF", false, 3, false, TornEnd::LineBreak},                 // U+0080, U+07FF
+    {"\xE0\xA0\x80\xED\x9F\xBF", false, 3, false, TornEnd::LineBreak},         // U+0800, U+D7FF
+    {"\xEE\x80\x80\xEF\xBF\xBF", false, 3, false, TornEnd::LineBreak},         // U+E000, U+FFFF
+    {"\xF0\x90\x80\x80\xF4\x8F\xBF\xBF", false, 3, false, TornEnd::LineBreak}, // U+10000, U+10FFFF
+    {"\xC1\xBF", true, 3, false, TornEnd::None},                               // overlong
+    {"\xC2\xC0", true, 3, false, TornEnd::None},                               // no continuation
+    {"\xC2\x7F", true, 3, false, TornEnd::None},
     {"\xEF\xBB\xBE\"", false, 3, false, TornEnd::LineBreak},                  // quote as text
     {"\xCA\xB1\xBC\xE4,\xB9\xA4\xBE\xDF\r\n", true, 3, false, TornEnd::None}, // GBK 时间,工具
     {"h\r\n\xB2\xE2", true, 3, false, TornEnd::None},                         // GBK at the end
