@@ -177,14 +177,34 @@ TEST(RecordRow, AQuotedFieldCutByTheRowIsStillClosed) {
     }
 }
 
-TEST(RecordRow, AQuotedFieldWithoutRoomForItsQuotesIsLeftOut) {
+TEST(RecordRow, AQuotedFieldIsLeftOutWithoutRoomForBothQuotes) {
     const double values[] = {15, 5};
     const std::wstring prefix = L"2025-03-01 09:41:07,Varnel,体重=15,脱水程度=5,";
-    // Room after the comma for one unit: not for both quotes.
-    const int32_t capacity = static_cast<int32_t>(prefix.size()) + 1 + 2 + 1;
-    std::vector<wchar_t> row(static_cast<size_t>(capacity));
-    buildDataRow(FLUID_TOOL, values, L"a,b", MORNING, row.data(), capacity);
-    EXPECT_EQ(std::wstring(row.data()), prefix + L"\r\n");
+    const struct {
+        int32_t room; // units after the comma, before CR LF and the terminator
+        const wchar_t* field;
+    } cases[] = {
+        {1, L""},       // not both quotes: nothing
+        {2, L"\"\""},   // both quotes, none of the text
+        {3, L"\"a\""},  // one unit of it
+        {4, L"\"a,\""}, // two
+    };
+    for (const auto& c : cases) {
+        const int32_t capacity = static_cast<int32_t>(prefix.size()) + c.room + 2 + 1;
+        std::vector<wchar_t> row(static_cast<size_t>(capacity));
+        buildDataRow(FLUID_TOOL, values, L"a,b", MORNING, row.data(), capacity);
+        EXPECT_EQ(std::wstring(row.data()), prefix + c.field + L"\r\n") << c.room;
+    }
+}
+
+TEST(RecordRow, ToolWithoutAnInputListHasNoInputFields) {
+    const ToolDefinition tool = {3,       L"T", nullptr, L"c", L"r",    nullptr,    2,
+                                 nullptr, 0,    nullptr, 0,    nullptr, FormulaTool};
+    const double values[] = {1, 2};
+    EXPECT_EQ(dataRow(tool, values, L"r"), L"2025-03-01 09:41:07,T,r\r\n");
+    wchar_t header[RECORD_HEADER_CAPACITY];
+    buildHeaderRow(tool, header, countOf(header));
+    EXPECT_STREQ(header, L"时间,工具,结果\r\n");
 }
 
 TEST(RecordRow, NoRoomOrNoRowWritesNothing) {
