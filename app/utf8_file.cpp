@@ -10,8 +10,14 @@ DWORD writeUtf8File(const wchar_t* path, const wchar_t* text, FileWriter write) 
     if (file == INVALID_HANDLE_VALUE) {
         return GetLastError();
     }
-    const DWORD error = writeUtf8(file, text, write);
-    CloseHandle(file);
+    DWORD error = writeUtf8(file, text, write);
+    // Exit code 0 promises a whole report on the disk, not in the system's cache.
+    if (error == ERROR_SUCCESS && !FlushFileBuffers(file)) {
+        error = GetLastError();
+    }
+    if (!CloseHandle(file) && error == ERROR_SUCCESS) {
+        error = GetLastError();
+    }
     if (error != ERROR_SUCCESS) {
         DeleteFileW(path); // a cut report could pass for a whole one
     }

@@ -5,6 +5,7 @@
 #include "engine/text.h"
 #include "resources/version.h"
 #include "ui/entry_messages.h"
+#include "ui/records.h"
 #include "ui/window_texts.h"
 
 namespace {
@@ -167,6 +168,34 @@ void onCopyResult(MainWindowState& state) {
     } else {
         setStatus(state, L"复制失败，请重试");
     }
+}
+
+void onSave(MainWindowState& state) {
+    if (state.lastResultText[0] == L'\0') {
+        MessageBoxW(state.mainWindow, L"请先点击“计算”生成结果，再保存记录。", L"提示",
+                    MB_ICONINFORMATION | MB_OK);
+        return;
+    }
+    wchar_t where[RECORD_PATH_CAPACITY];
+    const SaveResult result =
+        saveRecord(*state.tool, state.inputValues, state.lastResultText, where, countOf(where),
+                   state.recordWriter ? state.recordWriter : WriteFile);
+    if (!result.saved) {
+        // The result stays on screen and in the state: once the cause is
+        // mended, Save writes it as if nothing had happened.
+        formatBounded(state.statusText, countOf(state.statusText), L"保存失败：%ls", where);
+        InvalidateRect(state.mainWindow, nullptr, FALSE);
+        wchar_t advice[SAVE_ADVICE_CAPACITY];
+        describeSaveFailure(result.step, result.error, advice, countOf(advice));
+        wchar_t message[RECORD_PATH_CAPACITY + SAVE_ADVICE_CAPACITY];
+        formatBounded(message, countOf(message), L"记录未能保存：%ls\r\n%ls", where, advice);
+        MessageBoxW(state.mainWindow, message, L"保存失败", MB_ICONWARNING | MB_OK);
+        return;
+    }
+    formatBounded(state.statusText, countOf(state.statusText), L"记录已保存：%ls", where);
+    InvalidateRect(state.mainWindow, nullptr, FALSE);
+    MessageBoxW(state.mainWindow, L"本次结果已追加保存到本地记录（CSV，可用 Excel 打开）。",
+                L"已保存", MB_ICONINFORMATION | MB_OK);
 }
 
 void onReset(MainWindowState& state) {

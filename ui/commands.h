@@ -1,4 +1,4 @@
-// The window's commands Calculate, Copy, Reset and About, working on the
+// The window's commands Calculate, Save, Copy, Reset and About, working on the
 // window state; each shows its outcome in the window or in a message box.
 #pragma once
 
@@ -38,6 +38,10 @@ void onCopyResult(MainWindowState& state);
 // for a new calculation. The program's own writes to the fields, and edits
 // while no result is on show, change nothing.
 void onInputEdited(MainWindowState& state);
+// Appends the last result to the record file and tells the user, in a box
+// and the status line, whether it was saved and if not, why. Without a result
+// it only asks for a calculation first.
+void onSave(MainWindowState& state);
 
 // Puts the default values back and forgets the result.
 void onReset(MainWindowState& state);

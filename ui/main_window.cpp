@@ -4,7 +4,6 @@
 #include "ui/commands.h"
 #include "ui/layout.h"
 #include "ui/painting.h"
-#include "ui/records.h"
 #include "ui/window_state.h"
 #include "ui/window_texts.h"
 

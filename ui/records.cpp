@@ -1,5 +1,6 @@
 #include "ui/records.h"
 
+#include "engine/record_row.h"
 #include "engine/text.h"
 #include "ui/utf8_output.h"
 
@@ -19,27 +20,21 @@ const wchar_t ADVICE_FILE_HELD[] =
     L"记录文件正被其他程序（如 Excel）打开，请关闭该文件后再点击“保存记录”。";
 const wchar_t ADVICE_DISK_FULL[] = L"磁盘空间不足，请清理后再点击“保存记录”。";
 const wchar_t ADVICE_NO_WRITING[] = L"无法写入记录文件夹，请联系信息科。";
+const wchar_t ADVICE_FILE_LOCKED_DOWN[] = L"记录文件为只读或无法写入，请检查文件属性或联系信息科。";
+const wchar_t ADVICE_OTHER_ENCODING[] =
+    L"记录文件已被其他程序改存为其他编码，为免乱码未追加。请在 Excel 中另存为“CSV "
+    L"UTF-8”，或将其移走后再保存。";
+const wchar_t ADVICE_CHECK_END[] = L"记录文件末尾可能留有不完整的一行，请用表格程序打开检查。";
 const wchar_t ADVICE_RETRY[] = L"请稍后重试；如仍失败，请联系信息科。";
-
-// The longest advice line, with an error code of ten digits, and room to spare.
-constexpr int32_t ADVICE_CAPACITY = 128;
 
 // SHGetFolderPathW writes at most MAX_PATH units; the rest is headroom.
 constexpr int32_t SHELL_FOLDER_CAPACITY = 512;
 
-// Fields of a row are cut to these before they are quoted: a label, or a
-// label=value piece, keeps 126 units and the result text 254, as they did
-// when each piece still carried its comma in 128 and 256 units.
-constexpr int32_t LABEL_FIELD_CAPACITY = 127;
-constexpr int32_t RESULT_FIELD_CAPACITY = 255;
-// "YYYY-MM-DD hh:mm:ss" for any 32-bit parts.
-constexpr int32_t STAMP_CAPACITY = 80;
-
 // Room for a file name "T<id>.csv" with any 32-bit id.
 constexpr int32_t FILE_NAME_CAPACITY = 32;
 
-const char BYTE_ORDER_MARK[] = "\xEF\xBB\xBF";
-constexpr DWORD BYTE_ORDER_MARK_LENGTH = 3;
+// The file is read from its start in pieces of this size at each save.
+constexpr DWORD SCAN_CHUNK_BYTES = 65536;
 
 // Savers lock one byte far past any record's end: the lock serialises the
 // header decision and the row writes of several program instances without
@@ -49,80 +44,6 @@ constexpr DWORD BYTE_ORDER_MARK_LENGTH = 3;
 constexpr DWORD LOCK_OFFSET_HIGH = 0x40000000; // byte 2^62
 constexpr int32_t LOCK_ATTEMPTS = 200;
 constexpr DWORD LOCK_RETRY_MS = 10;
-
-int32_t usedInputCount(const ToolDefinition& tool) {
-    if (!tool.inputs || tool.inputCount < 0) {
-        return 0;
-    }
-    return tool.inputCount < MAX_TOOL_INPUTS ? tool.inputCount : MAX_TOOL_INPUTS;
-}
-
-bool isHighSurrogate(wchar_t unit) {
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-
-// A text cut inside a surrogate pair would reach the file as a replacement
-// character; the half pair is dropped instead.
-void dropTrailingHalfPair(wchar_t* text) {
-    const int32_t length = textLength(text);
-    if (length > 0 && isHighSurrogate(text[length - 1])) {
-        text[length - 1] = 0;
-    }
-}
-
-// Spreadsheets split rows at line breaks and fields at commas unless the
-// field stands in double quotes, so exactly those fields are quoted; every
-// other field stays byte for byte as earlier versions wrote it.
-bool needsQuoting(const wchar_t* field) {
-    for (const wchar_t* c = field; *c; ++c) {
-        if (*c == L',' || *c == L'"' || *c == L'\r' || *c == L'\n') {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Appends a comma (unless the row is still empty) and field to row, which
-// must keep its last two units free for the row's CR LF. A quoted field that
-// does not fit whole is cut inside its quotes, never between a double quote
-// and its doubling nor inside a surrogate pair, and is always closed: the
-// row stays one record however long its texts are.
-void appendField(wchar_t* row, int32_t capacity, const wchar_t* field) {
-    const int32_t room = capacity - 2; // the row's CR LF
-    int32_t at = textLength(row);
-    if (at > 0) {
-        if (at + 1 >= room) {
-            return;
-        }
-        row[at++] = L',';
-        row[at] = 0;
-    }
-    if (!needsQuoting(field)) {
-        appendBounded(row, room, field);
-        dropTrailingHalfPair(row);
-        return;
-    }
-    // The opening quote, at least the closing one and the terminator.
-    if (at + 3 > room) {
-        return;
-    }
-    row[at++] = L'"';
-    for (const wchar_t* c = field; *c; ++c) {
-        const bool pair = isHighSurrogate(c[0]) && c[1] >= 0xDC00 && c[1] <= 0xDFFF;
-        const int32_t units = (*c == L'"' || pair) ? 2 : 1;
-        if (at + units + 2 > room) {
-            break;
-        }
-        row[at++] = *c;
-        if (*c == L'"') {
-            row[at++] = L'"';
-        } else if (pair) {
-            row[at++] = *++c;
-        }
-    }
-    row[at++] = L'"';
-    row[at] = 0;
-}
 
 // Returns ERROR_LOCK_VIOLATION when another holds the lock past the waiting time.
 DWORD lockForSaving(HANDLE file, OVERLAPPED& where) {
@@ -140,70 +61,76 @@ DWORD lockForSaving(HANDLE file, OVERLAPPED& where) {
     return ERROR_LOCK_VIOLATION;
 }
 
-// A file whose last line has no line break (cut by a crash, edited by hand)
-// would glue the next record onto that line. A file holding only its
-// byte-order mark needs no break either.
-bool needsLineBreakFirst(HANDLE file, LONGLONG size) {
-    char tail[BYTE_ORDER_MARK_LENGTH] = {};
-    const DWORD count =
-        size < BYTE_ORDER_MARK_LENGTH ? static_cast<DWORD>(size) : BYTE_ORDER_MARK_LENGTH;
-    OVERLAPPED at = {};
-    at.Offset = static_cast<DWORD>((size - count) & 0xFFFFFFFF);
-    at.OffsetHigh = static_cast<DWORD>((size - count) >> 32);
-    DWORD read = 0;
-    if (!ReadFile(file, tail, count, &read, &at) || read != count) {
-        return true; // an unreadable end gets a break: an empty row harms less
+// Feeds every byte of the file, from its start, to the look at where its
+// last record ends: only from the start can a double quote be told to open
+// or to close a field.
+DWORD scanWholeFile(HANDLE file, LONGLONG size, RecordFileScan& scan) {
+    char chunk[SCAN_CHUNK_BYTES];
+    for (LONGLONG at = 0; at < size;) {
+        const LONGLONG left = size - at;
+        const DWORD wanted = left < SCAN_CHUNK_BYTES ? static_cast<DWORD>(left) : SCAN_CHUNK_BYTES;
+        OVERLAPPED where = {};
+        where.Offset = static_cast<DWORD>(at & 0xFFFFFFFF);
+        where.OffsetHigh = static_cast<DWORD>(at >> 32);
+        DWORD read = 0;
+        if (!ReadFile(file, chunk, wanted, &read, &where)) {
+            return GetLastError();
+        }
+        if (read == 0) {
+            break; // cut meanwhile by another program: what is there counts
+        }
+        scanRecordBytes(scan, chunk, static_cast<int32_t>(read));
+        at += read;
     }
-    if (tail[count - 1] == '\n') {
-        return false;
-    }
-    return !(size == BYTE_ORDER_MARK_LENGTH && tail[0] == BYTE_ORDER_MARK[0] &&
-             tail[1] == BYTE_ORDER_MARK[1] && tail[2] == BYTE_ORDER_MARK[2]);
+    return ERROR_SUCCESS;
 }
 
-// Size test, header and row, all under the saving lock. Whatever cannot be
-// written whole is taken back, so the file never keeps a torn row that the
-// next save would continue.
-DWORD appendLocked(HANDLE file, const wchar_t* header, const wchar_t* row, FileWriter write) {
+SaveResult failedAt(SaveStep step, DWORD error) {
+    return {false, step, error};
+}
+
+// Look, write and flush, all under the saving lock. Whatever cannot be
+// written whole and flushed is taken back, so the file never keeps a torn
+// row; a take-back that fails is said, as the file's end is then unsure.
+SaveResult appendLocked(HANDLE file, const wchar_t* header, const wchar_t* row, FileWriter write) {
     LARGE_INTEGER size = {};
     if (!GetFileSizeEx(file, &size)) {
-        return GetLastError();
+        return failedAt(SaveStep::WriteRecord, GetLastError());
     }
-    const bool lineBreakFirst = size.QuadPart > 0 && needsLineBreakFirst(file, size.QuadPart);
+    RecordFileScan scan = {};
+    const DWORD readError = scanWholeFile(file, size.QuadPart, scan);
+    if (readError != ERROR_SUCCESS) {
+        return failedAt(SaveStep::WriteRecord, readError);
+    }
+    const RecordLead lead = decideRecordLead(scan);
+    if (lead.refused) {
+        return failedAt(SaveStep::WriteRecord, ERROR_NO_UNICODE_TRANSLATION);
+    }
+    // One write: a crash leaves all of it, or a torn end that the next save
+    // closes, never a mark without its header.
+    char bytes[RECORD_BYTES_CAPACITY];
+    const int32_t count = formRecordBytes(lead, header, row, bytes, countOf(bytes));
+    if (count < 0) {
+        return failedAt(SaveStep::WriteRecord, ERROR_INSUFFICIENT_BUFFER);
+    }
     // The handle writes where its pointer stands, and another saver may have
     // appended since this one opened the file.
     if (!SetFilePointerEx(file, size, nullptr, FILE_BEGIN)) {
-        return GetLastError();
+        return failedAt(SaveStep::WriteRecord, GetLastError());
     }
-    DWORD error = ERROR_SUCCESS;
-    if (size.QuadPart == 0) {
-        error = writeAllBytes(file, BYTE_ORDER_MARK, BYTE_ORDER_MARK_LENGTH, write);
-        if (error == ERROR_SUCCESS) {
-            error = writeUtf8(file, header, write);
-        }
-    } else if (lineBreakFirst) {
-        error = writeAllBytes(file, "\r\n", 2, write);
+    DWORD error = writeAllBytes(file, bytes, static_cast<DWORD>(count), write);
+    // Saved means on the disk, not in the system's cache, before the user is
+    // told so and before another saver goes on.
+    if (error == ERROR_SUCCESS && !FlushFileBuffers(file)) {
+        error = GetLastError();
     }
     if (error == ERROR_SUCCESS) {
-        error = writeUtf8(file, row, write);
+        return {true, SaveStep::WriteRecord, ERROR_SUCCESS};
     }
-    if (error != ERROR_SUCCESS) {
-        SetFilePointerEx(file, size, nullptr, FILE_BEGIN);
-        SetEndOfFile(file);
+    if (!SetFilePointerEx(file, size, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) {
+        return failedAt(SaveStep::UncertainEnd, GetLastError());
     }
-    return error;
-}
-
-// The result stays on screen and in the state: once the cause is mended,
-// Save writes it as if nothing had happened.
-void reportSaveFailure(MainWindowState& state, const wchar_t* where, SaveStep step, DWORD error) {
-    formatBounded(state.statusText, countOf(state.statusText), L"保存失败：%ls", where);
-    InvalidateRect(state.mainWindow, nullptr, FALSE);
-    wchar_t advice[ADVICE_CAPACITY];
-    describeSaveFailure(step, error, advice, countOf(advice));
-    wchar_t message[RECORD_PATH_CAPACITY + ADVICE_CAPACITY];
-    formatBounded(message, countOf(message), L"记录未能保存：%ls\r\n%ls", where, advice);
-    MessageBoxW(state.mainWindow, message, L"保存失败", MB_ICONWARNING | MB_OK);
+    return failedAt(SaveStep::WriteRecord, error);
 }
 
 } // namespace
@@ -226,46 +153,6 @@ bool formRecordFilePath(const wchar_t* folder, int32_t toolId, wchar_t* path, in
     formatBounded(path, capacity, L"%ls\\%ls", folder ? folder : L"", name);
     const int32_t needed = textLength(folder) + 1 + textLength(name);
     return textLength(folder) > 0 && needed < capacity;
-}
-
-void buildHeaderRow(const ToolDefinition& tool, wchar_t* row, int32_t capacity) {
-    if (!row || capacity < 1) {
-        return;
-    }
-    row[0] = 0;
-    appendField(row, capacity, L"时间");
-    appendField(row, capacity, L"工具");
-    for (int32_t i = 0; i < usedInputCount(tool); ++i) {
-        wchar_t label[LABEL_FIELD_CAPACITY];
-        formatBounded(label, countOf(label), L"%ls", tool.inputs[i].label);
-        appendField(row, capacity, label);
-    }
-    appendField(row, capacity, L"结果");
-    appendBounded(row, capacity, L"\r\n");
-}
-
-void buildDataRow(const ToolDefinition& tool, const double* inputValues, const wchar_t* resultText,
-                  const RecordTime& time, wchar_t* row, int32_t capacity) {
-    if (!row || capacity < 1) {
-        return;
-    }
-    row[0] = 0;
-    wchar_t stamp[STAMP_CAPACITY];
-    formatBounded(stamp, countOf(stamp), L"%04d-%02d-%02d %02d:%02d:%02d", time.year, time.month,
-                  time.day, time.hour, time.minute, time.second);
-    appendField(row, capacity, stamp);
-    appendField(row, capacity, tool.name ? tool.name : L"");
-    for (int32_t i = 0; inputValues && i < usedInputCount(tool); ++i) {
-        wchar_t piece[LABEL_FIELD_CAPACITY];
-        formatBounded(piece, countOf(piece), L"%ls=%g", tool.inputs[i].label, inputValues[i]);
-        dropTrailingHalfPair(piece);
-        appendField(row, capacity, piece);
-    }
-    wchar_t result[RESULT_FIELD_CAPACITY];
-    copyBounded(result, countOf(result), resultText);
-    dropTrailingHalfPair(result);
-    appendField(row, capacity, result);
-    appendBounded(row, capacity, L"\r\n");
 }
 
 DWORD createRecordFolder(const wchar_t* folder) {
@@ -293,6 +180,11 @@ DWORD createRecordFolder(const wchar_t* folder) {
 }
 
 void describeSaveFailure(SaveStep step, DWORD error, wchar_t* line, int32_t capacity) {
+    if (step == SaveStep::UncertainEnd) {
+        formatBounded(line, capacity, L"%ls（错误代码 %lu）", ADVICE_CHECK_END,
+                      static_cast<unsigned long>(error));
+        return;
+    }
     switch (error) {
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
@@ -302,8 +194,12 @@ void describeSaveFailure(SaveStep step, DWORD error, wchar_t* line, int32_t capa
     case ERROR_HANDLE_DISK_FULL:
         copyBounded(line, capacity, ADVICE_DISK_FULL);
         return;
+    case ERROR_NO_UNICODE_TRANSLATION:
+        copyBounded(line, capacity, ADVICE_OTHER_ENCODING);
+        return;
     case ERROR_ACCESS_DENIED:
-        copyBounded(line, capacity, ADVICE_NO_WRITING);
+        copyBounded(line, capacity,
+                    step == SaveStep::WriteRecord ? ADVICE_FILE_LOCKED_DOWN : ADVICE_NO_WRITING);
         return;
     default:
         break;
@@ -319,41 +215,45 @@ void describeSaveFailure(SaveStep step, DWORD error, wchar_t* line, int32_t capa
     }
 }
 
-DWORD appendRecordRow(const wchar_t* path, const wchar_t* header, const wchar_t* row,
-                      FileWriter write) {
-    if (textLength(path) == 0 || !row) {
-        return ERROR_INVALID_PARAMETER;
+SaveResult appendRecordRow(const wchar_t* path, const wchar_t* header, const wchar_t* row,
+                           FileWriter write) {
+    if (textLength(path) == 0 || !row || !write) {
+        return failedAt(SaveStep::WriteRecord, ERROR_INVALID_PARAMETER);
     }
     // Write access, not append-only: taking back a torn row needs it on
     // Windows (Wine would let an append-only handle cut the file, so the tests
     // under Wine alone would not notice). Read access serves the lock and the
-    // look at the file's last bytes; other programs may go on reading and
-    // writing the file.
+    // look at the file's bytes; other programs may go on reading and writing
+    // the file.
     HANDLE file =
         CreateFileW(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                     OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        return GetLastError();
+        const DWORD error = GetLastError();
+        // Refused on a file that is not there: the folder takes no new file.
+        const bool fileStands = GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
+        return failedAt(fileStands ? SaveStep::WriteRecord : SaveStep::MakeFolder, error);
     }
     OVERLAPPED where = {};
     where.OffsetHigh = LOCK_OFFSET_HIGH;
-    DWORD error = lockForSaving(file, where);
-    if (error == ERROR_SUCCESS) {
-        error = appendLocked(file, header, row, write);
-        UnlockFileEx(file, 0, 1, 0, &where);
+    const DWORD lockError = lockForSaving(file, where);
+    if (lockError != ERROR_SUCCESS) {
+        CloseHandle(file); // nothing written: its outcome changes nothing
+        return failedAt(SaveStep::WriteRecord, lockError);
     }
-    CloseHandle(file);
-    return error;
+    SaveResult result = appendLocked(file, header, row, write);
+    UnlockFileEx(file, 0, 1, 0, &where);
+    // A close that fails after writing may have lost what the system still
+    // held of the file: the save cannot vouch for the file's end.
+    if (!CloseHandle(file) && result.saved) {
+        result = failedAt(SaveStep::UncertainEnd, GetLastError());
+    }
+    return result;
 }
 
-void onSave(MainWindowState& state) {
-    if (state.lastResultText[0] == 0) {
-        MessageBoxW(state.mainWindow, L"请先点击“计算”生成结果，再保存记录。", L"提示",
-                    MB_ICONINFORMATION | MB_OK);
-        return;
-    }
-    const ToolDefinition& tool = *state.tool;
-
+SaveResult saveRecord(const ToolDefinition& tool, const double* inputValues,
+                      const wchar_t* resultText, wchar_t* where, int32_t whereCapacity,
+                      FileWriter write) {
     // Zero-filled, so that a failed lookup leaves no stray text behind.
     wchar_t localAppData[SHELL_FOLDER_CAPACITY] = {};
     const bool found = SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT,
@@ -361,23 +261,20 @@ void onSave(MainWindowState& state) {
     wchar_t folder[RECORD_FOLDER_CAPACITY];
     if (!found) {
         formRecordFolder(UNKNOWN_LOCAL_APPDATA, folder, countOf(folder));
-        reportSaveFailure(state, folder, SaveStep::FindFolder, ERROR_SUCCESS);
-        return;
+        copyBounded(where, whereCapacity, folder);
+        return failedAt(SaveStep::FindFolder, ERROR_SUCCESS);
     }
     // A cut folder path would put the records somewhere else entirely.
-    if (!formRecordFolder(localAppData, folder, countOf(folder))) {
-        reportSaveFailure(state, folder, SaveStep::FindFolder, ERROR_SUCCESS);
-        return;
-    }
+    const bool folderFits = formRecordFolder(localAppData, folder, countOf(folder));
+    copyBounded(where, whereCapacity, folder);
     wchar_t path[RECORD_PATH_CAPACITY];
-    if (!formRecordFilePath(folder, tool.id, path, countOf(path))) {
-        reportSaveFailure(state, folder, SaveStep::FindFolder, ERROR_SUCCESS);
-        return;
+    if (!folderFits || !formRecordFilePath(folder, tool.id, path, countOf(path))) {
+        return failedAt(SaveStep::FindFolder, ERROR_SUCCESS);
     }
+    copyBounded(where, whereCapacity, path);
     const DWORD folderError = createRecordFolder(folder);
     if (folderError != ERROR_SUCCESS) {
-        reportSaveFailure(state, path, SaveStep::MakeFolder, folderError);
-        return;
+        return failedAt(SaveStep::MakeFolder, folderError);
     }
 
     SYSTEMTIME now;
@@ -386,15 +283,6 @@ void onSave(MainWindowState& state) {
     wchar_t header[RECORD_HEADER_CAPACITY];
     buildHeaderRow(tool, header, countOf(header));
     wchar_t row[RECORD_ROW_CAPACITY];
-    buildDataRow(tool, state.inputValues, state.lastResultText, time, row, countOf(row));
-    const DWORD writeError = appendRecordRow(path, header, row);
-    if (writeError != ERROR_SUCCESS) {
-        reportSaveFailure(state, path, SaveStep::WriteRecord, writeError);
-        return;
-    }
-
-    formatBounded(state.statusText, countOf(state.statusText), L"记录已保存：%ls", path);
-    InvalidateRect(state.mainWindow, nullptr, FALSE);
-    MessageBoxW(state.mainWindow, L"本次结果已追加保存到本地记录（CSV，可用 Excel 打开）。",
-                L"已保存", MB_ICONINFORMATION | MB_OK);
+    buildDataRow(tool, inputValues, resultText, time, row, countOf(row));
+    return appendRecordRow(path, header, row, write);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/tool.h"
+#include "ui/utf8_output.h"
 
 #include <windows.h>
 
@@ -46,6 +47,7 @@ struct MainWindowState {
     // True while the program itself writes an input field, whose change is
     // then no person's edit.
     bool writingInputField;
+    FileWriter recordWriter; // writes the record file; null: WriteFile
 };
 
 // The process-wide window state, defined in main_window.cpp.

@@ -1,7 +1,7 @@
 // telm_tool_window: the real main window showing a tool chosen for a test,
 // so that end-to-end tests can reach cases the built-in tool never shows.
 //
-//   telm_tool_window NAME
+//   telm_tool_window NAME [lost-file]
 //
 //   builtin    the program's own tool
 //   plain      a name too wide for the header, no subtitle and no hint,
@@ -16,17 +16,30 @@
 //   unbounded  the built-in tool's inputs, formulas and rules without
 //              plausible ranges
 //
+//   lost-file  each save loses the record file at its write: half the bytes
+//              reach it, then every call on the file fails, taking the row
+//              back included, as when the drive holding it goes away
+//
 // The tools other than the built-in one are in test_tools.cpp.
 // Exit code: that of the window, or 2 for an unknown name.
 #include "engine/tool.h"
 #include "tests/driver/test_tools.h"
 #include "ui/main_window.h"
+#include "ui/window_state.h"
 
 #include <windows.h>
 
 #include <cwchar>
 
 namespace {
+
+BOOL WINAPI writeHalfThenLoseTheFile(HANDLE file, LPCVOID bytes, DWORD size, LPDWORD written,
+                                     LPOVERLAPPED overlapped) {
+    WriteFile(file, bytes, size / 2, written, overlapped);
+    CloseHandle(file);
+    SetLastError(ERROR_DEV_NOT_EXIST);
+    return FALSE;
+}
 
 const ToolDefinition* toolNamed(const wchar_t* name) {
     if (std::wcscmp(name, L"builtin") == 0) {
@@ -43,9 +56,13 @@ const ToolDefinition* toolNamed(const wchar_t* name) {
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    const ToolDefinition* tool = argc == 2 ? toolNamed(argv[1]) : nullptr;
+    const bool lostFile = argc == 3 && std::wcscmp(argv[2], L"lost-file") == 0;
+    const ToolDefinition* tool = argc == 2 || lostFile ? toolNamed(argv[1]) : nullptr;
     if (!tool) {
         return 2;
+    }
+    if (lostFile) {
+        mainWindowState.recordWriter = writeHalfThenLoseTheFile;
     }
     SetProcessDPIAware();
     return runMainWindow(GetModuleHandleW(nullptr), *tool);

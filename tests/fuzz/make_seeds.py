@@ -84,6 +84,17 @@ def tool_seeds():
     return count
 
 
+def record_row_seeds():
+    # Choices read by FuzzedDataProvider; each fill leans the texts to quotes,
+    # commas, line breaks or wide characters, and the file to a cut one.
+    count = 0
+    for fill in (0x00, 0x01, 0x22, 0x2C, 0x0D, 0x7F, 0xFF):
+        for cut in (0x00, 0x40, 0xFF):
+            write("fuzz_record_row", bytes([fill, cut]) * 200 + bytes(range(256)))
+            count += 1
+    return count
+
+
 POWERS = [(2, 10), (10, -5), (10, 22), (10, 23), (64, 0.3333333333333333), (-27, 0.3333333333333333),
           (-2, 3), (2, -1074), (2, 1024), (1.0000001, 1e7), (1.1, 100), (0, -1), (-0.0, -1),
           (3.468438555951103, 0.5), (1e-300, 2), (0.5, 1074), (15, 5), (-8, 1 / 3)]
@@ -112,3 +123,4 @@ if __name__ == "__main__":
     print("fuzz_tool", tool_seeds())
     print("fuzz_portable_math", portable_math_seeds())
     print("fuzz_number", number_seeds())
+    print("fuzz_record_row", record_row_seeds())

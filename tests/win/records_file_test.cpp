@@ -26,6 +26,14 @@ const char ROW_A_UTF8[] = "2025-03-01 09:41:07,Varnel,体重=15,脱水程度=5,�
 const wchar_t ROW_B[] = L"2025-03-01 09:42:00,Varnel,体重=0.1,脱水程度=1e+06,x\r\n";
 const char ROW_B_UTF8[] = "2025-03-01 09:42:00,Varnel,体重=0.1,脱水程度=1e+06,x\r\n";
 
+// The system error of one save, ERROR_SUCCESS when it saved.
+DWORD appendError(const wchar_t* path, const wchar_t* header, const wchar_t* row,
+                  FileWriter write = WriteFile) {
+    const SaveResult result = appendRecordRow(path, header, row, write);
+    EXPECT_EQ(result.saved, result.error == ERROR_SUCCESS);
+    return result.error;
+}
+
 // A fresh folder of its own for each test, removed afterwards.
 class RecordFiles : public ::testing::Test {
   protected:
@@ -74,14 +82,14 @@ TEST_F(RecordFiles, FolderBlockedByAPlainFileFails) {
 
 TEST_F(RecordFiles, NewFileGetsMarkHeaderAndRow) {
     const fs::path file = root / L"T021.csv";
-    ASSERT_EQ(appendRecordRow(file.wstring().c_str(), HEADER, ROW_A), ERROR_SUCCESS);
+    ASSERT_EQ(appendError(file.wstring().c_str(), HEADER, ROW_A), ERROR_SUCCESS);
     EXPECT_EQ(bytesOf(file), std::string(BOM) + HEADER_UTF8 + ROW_A_UTF8);
 }
 
 TEST_F(RecordFiles, SecondSaveAddsOneRowAndNothingElse) {
     const fs::path file = root / L"T021.csv";
-    ASSERT_EQ(appendRecordRow(file.wstring().c_str(), HEADER, ROW_A), ERROR_SUCCESS);
-    ASSERT_EQ(appendRecordRow(file.wstring().c_str(), HEADER, ROW_B), ERROR_SUCCESS);
+    ASSERT_EQ(appendError(file.wstring().c_str(), HEADER, ROW_A), ERROR_SUCCESS);
+    ASSERT_EQ(appendError(file.wstring().c_str(), HEADER, ROW_B), ERROR_SUCCESS);
     EXPECT_EQ(bytesOf(file), std::string(BOM) + HEADER_UTF8 + ROW_A_UTF8 + ROW_B_UTF8);
 }
 
@@ -90,36 +98,36 @@ TEST_F(RecordFiles, ExistingFileGetsNoSecondHeader) {
     const fs::path file = root / L"T021.csv";
     const std::string earlier = std::string(BOM) + "old header\r\nold row\r\n";
     writeBytes(file, earlier);
-    ASSERT_EQ(appendRecordRow(file.wstring().c_str(), HEADER, ROW_B), ERROR_SUCCESS);
+    ASSERT_EQ(appendError(file.wstring().c_str(), HEADER, ROW_B), ERROR_SUCCESS);
     EXPECT_EQ(bytesOf(file), earlier + ROW_B_UTF8);
 }
 
 TEST_F(RecordFiles, EmptyExistingFileGetsMarkAndHeader) {
     const fs::path file = root / L"T021.csv";
     writeBytes(file, "");
-    ASSERT_EQ(appendRecordRow(file.wstring().c_str(), HEADER, ROW_B), ERROR_SUCCESS);
+    ASSERT_EQ(appendError(file.wstring().c_str(), HEADER, ROW_B), ERROR_SUCCESS);
     EXPECT_EQ(bytesOf(file), std::string(BOM) + HEADER_UTF8 + ROW_B_UTF8);
 }
 
 TEST_F(RecordFiles, FileHeldWithoutSharingFailsAndStaysUntouched) {
     const fs::path file = root / L"T021.csv";
-    ASSERT_EQ(appendRecordRow(file.wstring().c_str(), HEADER, ROW_A), ERROR_SUCCESS);
+    ASSERT_EQ(appendError(file.wstring().c_str(), HEADER, ROW_A), ERROR_SUCCESS);
     HANDLE holder = CreateFileW(file.wstring().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(appendRecordRow(file.wstring().c_str(), HEADER, ROW_B), ERROR_SHARING_VIOLATION);
+    EXPECT_EQ(appendError(file.wstring().c_str(), HEADER, ROW_B), ERROR_SHARING_VIOLATION);
     CloseHandle(holder);
     EXPECT_EQ(bytesOf(file), std::string(BOM) + HEADER_UTF8 + ROW_A_UTF8);
 }
 
 TEST_F(RecordFiles, PathThatIsAFolderOrMissingFails) {
     fs::create_directories(root / L"T021.csv");
-    EXPECT_EQ(appendRecordRow((root / L"T021.csv").wstring().c_str(), HEADER, ROW_A),
+    EXPECT_EQ(appendError((root / L"T021.csv").wstring().c_str(), HEADER, ROW_A),
               ERROR_ACCESS_DENIED);
-    EXPECT_EQ(appendRecordRow((root / L"missing" / L"T021.csv").wstring().c_str(), HEADER, ROW_A),
+    EXPECT_EQ(appendError((root / L"missing" / L"T021.csv").wstring().c_str(), HEADER, ROW_A),
               ERROR_PATH_NOT_FOUND);
     EXPECT_FALSE(fs::exists(root / L"missing"));
-    EXPECT_NE(appendRecordRow(L"", HEADER, ROW_A), ERROR_SUCCESS);
+    EXPECT_NE(appendError(L"", HEADER, ROW_A), ERROR_SUCCESS);
 }
 
 TEST_F(RecordFiles, LongestRowOfWideCharactersIsWrittenWhole) {
@@ -132,27 +140,65 @@ TEST_F(RecordFiles, LongestRowOfWideCharactersIsWrittenWhole) {
     }
     expected += "\r\n";
     const fs::path file = root / L"T021.csv";
-    ASSERT_EQ(appendRecordRow(file.wstring().c_str(), HEADER, row.c_str()), ERROR_SUCCESS);
+    ASSERT_EQ(appendError(file.wstring().c_str(), HEADER, row.c_str()), ERROR_SUCCESS);
     EXPECT_EQ(bytesOf(file), std::string(BOM) + HEADER_UTF8 + expected);
 }
 
-TEST_F(RecordFiles, LastLineWithoutLineBreakIsEndedFirst) {
+TEST_F(RecordFiles, TornLastRecordIsClosedBeforeTheRow) {
     const struct {
         const char* earlier;
         const char* between; // what goes before the new row
     } cases[] = {
         {"\xEF\xBB\xBFh\r\nrow cut short", "\r\n"},
-        {"\xEF\xBB\xBFh\r\nrow,\"open quote", "\r\n"},
+        {"\xEF\xBB\xBFh\r\nrow,\"open quote", "\"\r\n"},
+        {"\xEF\xBB\xBFh\r\nrow,\"line one\r\n", "\"\r\n"}, // cut after a break inside
+        {"\xEF\xBB\xBFh\r\nrow,\"", "\"\r\n"},             // cut after the opening quote
+        {"\xEF\xBB\xBFh\r\nrow,\"closed\"", "\r\n"},
+        {"\xEF\xBB\xBFh\r\nrow\r", "\n"},
         {"\xEF\xBB\xBFh\r\nrow ended by LF\n", ""},
         {"\xEF\xBB\xBFh\r\nrow\r\n", ""},
-        {"\xEF\xBB\xBF", ""}, // a mark alone: the row follows it
         {"x", "\r\n"},
     };
     for (const auto& c : cases) {
         const fs::path file = root / L"T021.csv";
         writeBytes(file, c.earlier);
-        ASSERT_EQ(appendRecordRow(file.wstring().c_str(), HEADER, ROW_B), ERROR_SUCCESS);
+        ASSERT_EQ(appendError(file.wstring().c_str(), HEADER, ROW_B), ERROR_SUCCESS);
         EXPECT_EQ(bytesOf(file), std::string(c.earlier) + c.between + ROW_B_UTF8) << c.earlier;
+    }
+}
+
+TEST_F(RecordFiles, FileWithoutItsHeaderGetsMarkAndHeader) {
+    const struct {
+        const char* earlier;
+        const char* lead; // the rest of the mark
+    } cases[] = {
+        {"", "\xEF\xBB\xBF"},
+        {"\xEF", "\xBB\xBF"},
+        {"\xEF\xBB", "\xBF"},
+        {"\xEF\xBB\xBF", ""},
+    };
+    for (const auto& c : cases) {
+        const fs::path file = root / L"T021.csv";
+        writeBytes(file, c.earlier);
+        ASSERT_EQ(appendError(file.wstring().c_str(), HEADER, ROW_B), ERROR_SUCCESS);
+        EXPECT_EQ(bytesOf(file), std::string(c.earlier) + c.lead + HEADER_UTF8 + ROW_B_UTF8)
+            << c.earlier;
+    }
+}
+
+TEST_F(RecordFiles, FileOfAnotherEncodingGetsNothing) {
+    const fs::path file = root / L"T021.csv";
+    const struct {
+        std::string earlier;
+        DWORD error;
+    } cases[] = {
+        {"\xCA\xB1\xBC\xE4,\xB9\xA4\xBE\xDF\r\n", ERROR_NO_UNICODE_TRANSLATION}, // GBK
+        {"\xE6\x97\xB6\xE9\x97\xB4\r\n", ERROR_SUCCESS}, // UTF-8 without the mark
+    };
+    for (const auto& c : cases) {
+        writeBytes(file, c.earlier);
+        EXPECT_EQ(appendError(file.wstring().c_str(), HEADER, ROW_B), c.error);
+        EXPECT_EQ(bytesOf(file), c.error == ERROR_SUCCESS ? c.earlier + ROW_B_UTF8 : c.earlier);
     }
 }
 
@@ -200,18 +246,85 @@ TEST_F(RecordFiles, FailedWriteTakesBackThePartOfTheSave) {
             writeBytes(file, c.before);
         }
         disk = {c.bytesLeft, c.error};
-        EXPECT_EQ(appendRecordRow(file.wstring().c_str(), HEADER, ROW_A, writeToFillingDisk),
+        EXPECT_EQ(appendError(file.wstring().c_str(), HEADER, ROW_A, writeToFillingDisk),
                   c.reported)
             << c.bytesLeft;
         EXPECT_EQ(bytesOf(file), c.before ? c.before : "") << c.bytesLeft;
         // Room again: the next save continues the file as if nothing had happened.
-        ASSERT_EQ(appendRecordRow(file.wstring().c_str(), HEADER, ROW_B), ERROR_SUCCESS);
+        ASSERT_EQ(appendError(file.wstring().c_str(), HEADER, ROW_B), ERROR_SUCCESS);
         const std::string before = c.before ? c.before : "";
         const std::string expected = before.empty() ? std::string(BOM) + HEADER_UTF8 + ROW_B_UTF8
                                      : before.back() == '\n' ? before + ROW_B_UTF8
                                                              : before + "\r\n" + ROW_B_UTF8;
         EXPECT_EQ(bytesOf(file), expected) << c.bytesLeft;
     }
+}
+
+// Counts the writes of a save, each passed on whole.
+int writeCalls = 0;
+
+BOOL WINAPI countedWrite(HANDLE file, LPCVOID bytes, DWORD size, LPDWORD written,
+                         LPOVERLAPPED overlapped) {
+    ++writeCalls;
+    return WriteFile(file, bytes, size, written, overlapped);
+}
+
+TEST_F(RecordFiles, EverySaveIsOneWrite) {
+    // A crash between two writes could leave a mark without its header, or a
+    // torn end closed without the row after it.
+    const char* const earlier[] = {nullptr, "", "\xEF\xBB\xBF", "\xEF\xBB\xBFh\r\nrow,\"torn"};
+    for (const char* before : earlier) {
+        const fs::path file = root / L"T021.csv";
+        fs::remove(file);
+        if (before) {
+            writeBytes(file, before);
+        }
+        writeCalls = 0;
+        ASSERT_EQ(appendError(file.wstring().c_str(), HEADER, ROW_A, countedWrite), ERROR_SUCCESS);
+        EXPECT_EQ(writeCalls, 1) << (before ? before : "no file");
+    }
+}
+
+// Writes half of what it is given, then the file is lost to the saver, as
+// when the drive goes away: every later call on the handle fails.
+BOOL WINAPI writeHalfThenLoseTheFile(HANDLE file, LPCVOID bytes, DWORD size, LPDWORD written,
+                                     LPOVERLAPPED overlapped) {
+    WriteFile(file, bytes, size / 2, written, overlapped);
+    CloseHandle(file);
+    SetLastError(ERROR_DEV_NOT_EXIST);
+    return FALSE;
+}
+
+TEST_F(RecordFiles, TakeBackThatFailsIsSaid) {
+    const fs::path file = root / L"T021.csv";
+    const std::string earlier = std::string(BOM) + HEADER_UTF8 + ROW_A_UTF8;
+    writeBytes(file, earlier);
+    const SaveResult result =
+        appendRecordRow(file.wstring().c_str(), HEADER, ROW_B, writeHalfThenLoseTheFile);
+    EXPECT_FALSE(result.saved);
+    EXPECT_EQ(result.step, SaveStep::UncertainEnd);
+    EXPECT_EQ(result.error, static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    const std::string half = std::string(ROW_B_UTF8).substr(0, std::string(ROW_B_UTF8).size() / 2);
+    EXPECT_EQ(bytesOf(file), earlier + half);
+    // The next save ends the torn row first.
+    ASSERT_EQ(appendError(file.wstring().c_str(), HEADER, ROW_B), ERROR_SUCCESS);
+    EXPECT_EQ(bytesOf(file), earlier + half + "\r\n" + ROW_B_UTF8);
+}
+
+TEST_F(RecordFiles, RefusalByTheFileItselfIsTheFilesStep) {
+    const fs::path folderNamedLikeTheFile = root / L"T021.csv";
+    fs::create_directories(folderNamedLikeTheFile);
+    SaveResult result = appendRecordRow(folderNamedLikeTheFile.wstring().c_str(), HEADER, ROW_A);
+    EXPECT_EQ(result.error, static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(result.step, SaveStep::WriteRecord);
+
+    // A read-only file is refused the same way on Windows; the tests run as
+    // root, which Wine lets write it, so the end-to-end test makes the file
+    // immutable instead.
+
+    // No file yet and no folder to make it in: the folder's step.
+    result = appendRecordRow((root / L"missing" / L"T021.csv").wstring().c_str(), HEADER, ROW_A);
+    EXPECT_EQ(result.step, SaveStep::MakeFolder);
 }
 
 // Locks every byte a file can have, as a program guarding the whole file does.
@@ -222,7 +335,7 @@ bool lockWholeFile(HANDLE file, OVERLAPPED& where) {
 
 TEST_F(RecordFiles, SaveWaitsForABrieflyHeldLock) {
     const fs::path file = root / L"T021.csv";
-    ASSERT_EQ(appendRecordRow(file.wstring().c_str(), HEADER, ROW_A), ERROR_SUCCESS);
+    ASSERT_EQ(appendError(file.wstring().c_str(), HEADER, ROW_A), ERROR_SUCCESS);
     HANDLE other = CreateFileW(file.wstring().c_str(), GENERIC_READ | GENERIC_WRITE,
                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -233,7 +346,7 @@ TEST_F(RecordFiles, SaveWaitsForABrieflyHeldLock) {
         Sleep(300);
         UnlockFileEx(other, 0, MAXDWORD, MAXDWORD, &where);
     });
-    EXPECT_EQ(appendRecordRow(file.wstring().c_str(), HEADER, ROW_B), ERROR_SUCCESS);
+    EXPECT_EQ(appendError(file.wstring().c_str(), HEADER, ROW_B), ERROR_SUCCESS);
     release.join();
     CloseHandle(other);
     EXPECT_EQ(bytesOf(file), std::string(BOM) + HEADER_UTF8 + ROW_A_UTF8 + ROW_B_UTF8);
@@ -241,14 +354,14 @@ TEST_F(RecordFiles, SaveWaitsForABrieflyHeldLock) {
 
 TEST_F(RecordFiles, LockThatIsNeverReleasedFailsTheSave) {
     const fs::path file = root / L"T021.csv";
-    ASSERT_EQ(appendRecordRow(file.wstring().c_str(), HEADER, ROW_A), ERROR_SUCCESS);
+    ASSERT_EQ(appendError(file.wstring().c_str(), HEADER, ROW_A), ERROR_SUCCESS);
     HANDLE other = CreateFileW(file.wstring().c_str(), GENERIC_READ | GENERIC_WRITE,
                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(other, INVALID_HANDLE_VALUE);
     OVERLAPPED where = {};
     ASSERT_TRUE(lockWholeFile(other, where));
-    EXPECT_EQ(appendRecordRow(file.wstring().c_str(), HEADER, ROW_B), ERROR_LOCK_VIOLATION);
+    EXPECT_EQ(appendError(file.wstring().c_str(), HEADER, ROW_B), ERROR_LOCK_VIOLATION);
     CloseHandle(other);
     EXPECT_EQ(bytesOf(file), std::string(BOM) + HEADER_UTF8 + ROW_A_UTF8);
 }
@@ -267,7 +380,7 @@ TEST_F(RecordFiles, SaversRacingToCreateTheFileWriteOneHeader) {
                 while (ready < SAVERS) {
                     std::this_thread::yield();
                 }
-                EXPECT_EQ(appendRecordRow(path.c_str(), HEADER, ROW_B), ERROR_SUCCESS);
+                EXPECT_EQ(appendError(path.c_str(), HEADER, ROW_B), ERROR_SUCCESS);
             });
         }
         for (auto& saver : savers) {
@@ -293,7 +406,7 @@ TEST_F(RecordFiles, ConcurrentSaversLeaveOneHeaderAndWholeRows) {
             const std::wstring row = L"saver" + std::to_wstring(s) + L"," +
                                      std::wstring(40 + 300 * s, L'a' + s) + L"\r\n";
             for (int i = 0; i < ROWS_EACH; ++i) {
-                EXPECT_EQ(appendRecordRow(path.c_str(), HEADER, row.c_str()), ERROR_SUCCESS);
+                EXPECT_EQ(appendError(path.c_str(), HEADER, row.c_str()), ERROR_SUCCESS);
             }
         });
     }

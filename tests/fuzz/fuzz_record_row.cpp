@@ -1,0 +1,312 @@
+// Fuzzes the record rows and the look at a record file's end.
+// Properties:
+// - a data or header row from arbitrary labels, values, name and result text
+//   (quotes, commas, CR, LF, half surrogate pairs) and any capacity stays
+//   inside its buffer, ends in CR LF and reads back by a strict RFC 4180
+//   reader as exactly one record; uncut, its fields are exactly the texts as
+//   the cutting rules leave them, cut, each field is a start of them;
+// - any start of a file the program writes (mark, header, rows), cut at any
+//   byte, then what decideRecordLead asks for and a new row, reads by the
+//   strict reader with the new row as its last record, whole; after arbitrary
+//   bytes a lenient reader (as spreadsheets and Python's csv read) still
+//   ends with the new row whole, unless the file was refused.
+#include "engine/record_row.h"
+#include "engine/text.h"
+#include "tests/fuzz/fuzz_support.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace {
+
+template <typename Char> using Record = std::vector<std::basic_string<Char>>;
+
+// RFC 4180 to the letter: every record ends in CR LF, a quoted field is
+// followed by a comma or the record's end, an unquoted field holds no double
+// quote, CR or LF. False for anything else.
+template <typename Char>
+bool readStrict(const std::basic_string<Char>& text, std::vector<Record<Char>>& records) {
+    size_t at = 0;
+    while (at < text.size()) {
+        Record<Char> record;
+        for (;;) {
+            std::basic_string<Char> field;
+            if (at < text.size() && text[at] == Char('"')) {
+                ++at;
+                for (;;) {
+                    if (at >= text.size()) {
+                        return false;
+                    }
+                    if (text[at] == Char('"')) {
+                        if (at + 1 < text.size() && text[at + 1] == Char('"')) {
+                            field += Char('"');
+                            at += 2;
+                            continue;
+                        }
+                        ++at;
+                        break;
+                    }
+                    field += text[at++];
+                }
+            } else {
+                while (at < text.size() && text[at] != Char(',') && text[at] != Char('\r')) {
+                    if (text[at] == Char('"') || text[at] == Char('\n')) {
+                        return false;
+                    }
+                    field += text[at++];
+                }
+            }
+            record.push_back(field);
+            if (at < text.size() && text[at] == Char(',')) {
+                ++at;
+                continue;
+            }
+            if (at + 1 < text.size() && text[at] == Char('\r') && text[at + 1] == Char('\n')) {
+                at += 2;
+                break;
+            }
+            return false;
+        }
+        records.push_back(record);
+    }
+    return true;
+}
+
+// What spreadsheets and Python's csv module make of any bytes: a double
+// quote opens a field only as its first byte, text after a closing quote
+// joins the field, CR, LF or CR LF ends a record. Returns the last record.
+Record<char> readLenientLast(const std::string& text) {
+    enum { Start, Unquoted, Quoted, QuoteInQuoted } state = Start;
+    std::vector<Record<char>> records;
+    Record<char> record;
+    std::string field;
+    bool recordOpen = false;
+    size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        if (state == Quoted) {
+            if (c == '"') {
+                state = QuoteInQuoted;
+            } else {
+                field += c;
+            }
+            continue;
+        }
+        if (state == QuoteInQuoted && c == '"') {
+            field += c;
+            state = Quoted;
+            continue;
+        }
+        if (c == ',') {
+            record.push_back(field);
+            field.clear();
+            recordOpen = true;
+            state = Start;
+        } else if (c == '\r' || c == '\n') {
+            if (recordOpen || !field.empty() || state != Start) {
+                record.push_back(field);
+                records.push_back(record);
+            }
+            record.clear();
+            field.clear();
+            recordOpen = false;
+            state = Start;
+            if (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n') {
+                ++at;
+            }
+        } else if (c == '"' && state == Start) {
+            state = Quoted;
+            recordOpen = true;
+        } else {
+            field += c;
+            state = Unquoted;
+            recordOpen = true;
+        }
+    }
+    return records.empty() ? Record<char>() : records.back();
+}
+
+struct Storage {
+    std::deque<std::wstring> wide;
+    const wchar_t* keep(std::wstring text) { return wide.emplace_back(std::move(text)).c_str(); }
+};
+
+// Text with the units that matter to a record most of the time, any 16-bit
+// unit now and then.
+std::wstring wideText(FuzzedDataProvider& fdp, size_t longest) {
+    static const wchar_t COMMON[] = {L'"', L',', L'\r', L'\n', L'a', L'水', 0xD83D, 0xDCA7, L' '};
+    const size_t length = fdp.ConsumeIntegralInRange<size_t>(0, longest);
+    std::wstring text;
+    for (size_t i = 0; i < length && fdp.remaining_bytes() > 0; ++i) {
+        wchar_t unit = fdp.ConsumeBool()
+                           ? COMMON[fdp.ConsumeIntegralInRange<size_t>(0, std::size(COMMON) - 1)]
+                           : static_cast<wchar_t>(fdp.ConsumeIntegralInRange<uint16_t>(1, 0xFFFF));
+        text += unit == GUARD_UNIT ? L'?' : unit;
+    }
+    return text;
+}
+
+bool isHigh(wchar_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+// A text cut to capacity - 1 units without a trailing half pair, as the
+// row's fields are before they are quoted.
+std::wstring cutField(const std::wstring& text, size_t capacity) {
+    std::wstring cut = text.substr(0, capacity - 1);
+    if (!cut.empty() && isHigh(cut.back())) {
+        cut.pop_back();
+    }
+    return cut;
+}
+
+bool startsWith(const std::wstring& whole, const std::wstring& start) {
+    return whole.compare(0, start.size(), start) == 0;
+}
+
+// A field cut by the row's capacity is a start of the whole field; a
+// surrogate pair is kept whole or dropped whole.
+bool isCutOf(const std::wstring& cut, const std::wstring& whole) {
+    const bool splitsPair = cut.size() < whole.size() && !cut.empty() && isHigh(cut.back()) &&
+                            whole[cut.size()] >= 0xDC00 && whole[cut.size()] <= 0xDFFF;
+    return startsWith(whole, cut) && !splitsPair;
+}
+
+std::string utf8(const std::wstring& text) {
+    std::vector<char> bytes(text.size() * 4 + 1);
+    const int32_t count =
+        appendUtf8(bytes.data(), static_cast<int32_t>(bytes.size()), 0, text.c_str());
+    FUZZ_CHECK(count >= 0);
+    return std::string(bytes.data(), static_cast<size_t>(count));
+}
+
+void checkRow(const GuardedText& row, const std::vector<std::wstring>& fields) {
+    FUZZ_CHECK(row.guardsIntact());
+    if (row.capacity < 1) {
+        return;
+    }
+    const int32_t length = row.terminatedLength();
+    FUZZ_CHECK(length >= 0);
+    const std::wstring text(row.text(), static_cast<size_t>(length));
+    if (row.capacity < 3) {
+        return; // no room for a field and CR LF
+    }
+    FUZZ_CHECK(text.size() >= 2 && text.compare(text.size() - 2, 2, L"\r\n") == 0);
+    std::vector<Record<wchar_t>> records;
+    FUZZ_CHECK(readStrict(text, records));
+    FUZZ_CHECK(records.size() == 1);
+    const Record<wchar_t>& got = records[0];
+    FUZZ_CHECK(got.size() <= fields.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        // Only the last field that fits may be cut; every earlier one is whole.
+        FUZZ_CHECK(i + 1 == got.size() ? isCutOf(got[i], fields[i]) : got[i] == fields[i]);
+    }
+    // With room to spare for every field quoted and doubled, nothing is cut.
+    size_t needed = 2;
+    for (const std::wstring& field : fields) {
+        needed += 2 * field.size() + 3;
+    }
+    if (needed < static_cast<size_t>(row.capacity)) {
+        FUZZ_CHECK(got == fields);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzedDataProvider fdp(data, size);
+    Storage storage;
+
+    InputField inputs[MAX_TOOL_INPUTS] = {};
+    double values[MAX_TOOL_INPUTS] = {};
+    const int32_t inputCount = fdp.ConsumeIntegralInRange<int32_t>(0, 4);
+    for (int32_t i = 0; i < inputCount; ++i) {
+        inputs[i] = {"k", storage.keep(wideText(fdp, 140)), nullptr, 0, NO_BOUND, NO_BOUND};
+        values[i] = fdp.ConsumeFloatingPoint<double>();
+    }
+    const std::wstring name = wideText(fdp, 40);
+    const ToolDefinition tool = {1,       name.c_str(), nullptr,    L"c", L"r",
+                                 nullptr, inputCount,   inputs,     0,    nullptr,
+                                 0,       nullptr,      FormulaTool};
+    const std::wstring result = wideText(fdp, 300);
+    const RecordTime time = {fdp.ConsumeIntegral<int32_t>(),
+                             fdp.ConsumeIntegral<int32_t>(),
+                             fdp.ConsumeIntegral<int32_t>(),
+                             1,
+                             2,
+                             3};
+
+    // The fields as the rules leave them before quoting.
+    std::vector<std::wstring> rowFields;
+    wchar_t stamp[80];
+    formatBounded(stamp, countOf(stamp), L"%04d-%02d-%02d %02d:%02d:%02d", time.year, time.month,
+                  time.day, time.hour, time.minute, time.second);
+    rowFields.push_back(stamp);
+    rowFields.push_back(name);
+    std::vector<std::wstring> headerFields = {L"时间", L"工具"};
+    for (int32_t i = 0; i < inputCount; ++i) {
+        wchar_t piece[127];
+        formatBounded(piece, countOf(piece), L"%ls=%g", inputs[i].label, values[i]);
+        rowFields.push_back(cutField(piece, 127));
+        headerFields.push_back(cutField(inputs[i].label, 127));
+    }
+    rowFields.push_back(cutField(result, 255));
+    headerFields.push_back(L"结果");
+
+    const int32_t rowCapacity = fdp.ConsumeBool()
+                                    ? RECORD_ROW_CAPACITY
+                                    : fdp.ConsumeIntegralInRange<int32_t>(-1, RECORD_ROW_CAPACITY);
+    GuardedText row(rowCapacity);
+    buildDataRow(tool, values, result.c_str(), time, row.text(), row.capacity);
+    checkRow(row, rowFields);
+    GuardedText header(fdp.ConsumeIntegralInRange<int32_t>(-1, RECORD_HEADER_CAPACITY));
+    buildHeaderRow(tool, header.text(), header.capacity);
+    checkRow(header, headerFields);
+
+    // The file before the save, and the save's bytes after it.
+    GuardedText fullRow(RECORD_ROW_CAPACITY);
+    buildDataRow(tool, values, result.c_str(), time, fullRow.text(), fullRow.capacity);
+    GuardedText fullHeader(RECORD_HEADER_CAPACITY);
+    buildHeaderRow(tool, fullHeader.text(), fullHeader.capacity);
+    const bool written = fdp.ConsumeBool();
+    std::string file;
+    if (written) {
+        file =
+            "\xEF\xBB\xBF" + utf8(fullHeader.text()) + utf8(fullRow.text()) + utf8(fullRow.text());
+        file.resize(fdp.ConsumeIntegralInRange<size_t>(0, file.size()));
+    } else {
+        file = fdp.ConsumeRandomLengthString(2000);
+    }
+    RecordFileScan scan = {};
+    size_t at = 0;
+    while (at < file.size()) {
+        const size_t piece = fdp.ConsumeIntegralInRange<size_t>(1, 64);
+        const size_t count = file.size() - at < piece ? file.size() - at : piece;
+        scanRecordBytes(scan, file.data() + at, static_cast<int32_t>(count));
+        at += count;
+    }
+    FUZZ_CHECK(scan.size == static_cast<int64_t>(file.size()));
+    const RecordLead lead = decideRecordLead(scan);
+    std::vector<char> bytes(RECORD_BYTES_CAPACITY);
+    const int32_t count = formRecordBytes(lead, fullHeader.text(), fullRow.text(), bytes.data(),
+                                          static_cast<int32_t>(bytes.size()));
+    if (lead.refused) {
+        FUZZ_CHECK(!written || file.compare(0, 3, "\xEF\xBB\xBF") != 0);
+        FUZZ_CHECK(count == -1);
+        return 0;
+    }
+    FUZZ_CHECK(count > 0);
+    const std::string saved = file + std::string(bytes.data(), static_cast<size_t>(count));
+    std::vector<Record<char>> newRow;
+    FUZZ_CHECK(readStrict(utf8(fullRow.text()), newRow) && newRow.size() == 1);
+    if (written) {
+        std::vector<Record<char>> records;
+        FUZZ_CHECK(readStrict(saved.substr(3), records));
+        FUZZ_CHECK(!records.empty() && records.back() == newRow[0]);
+    }
+    FUZZ_CHECK(readLenientLast(saved) == newRow[0]);
+    return 0;
+}
