@@ -122,7 +122,7 @@ TEST(RecordRow, FieldsWithCommaQuoteOrLineBreakAreQuoted) {
         {L"A;B", L"剂'量", L"a\tb;c", L"2025-03-01 09:41:07,A;B,剂'量=2,a\tb;c\r\n"},
     };
     for (const auto& c : cases) {
-        const InputField inputs[] = {{"a", c.label, nullptr, 0}};
+        const InputField inputs[] = {{"a", c.label, nullptr, 0, NO_BOUND, NO_BOUND}};
         const ToolDefinition tool = {3,      c.name, nullptr, L"c", L"r",    nullptr,    1,
                                      inputs, 0,      nullptr, 0,    nullptr, FormulaTool};
         const double values[] = {2};
@@ -284,7 +284,7 @@ TEST(RecordRow, ACutRowStillEndsItsLine) {
 
 TEST(RecordRow, LongLabelPiecesAreCutAt127Units) {
     const std::wstring label(200, L'标');
-    const InputField inputs[] = {{"a", label.c_str(), nullptr, 0}};
+    const InputField inputs[] = {{"a", label.c_str(), nullptr, 0, NO_BOUND, NO_BOUND}};
     const ToolDefinition tool = {3,      L"T", nullptr, L"c", L"r",    nullptr,    1,
                                  inputs, 0,    nullptr, 0,    nullptr, FormulaTool};
     const double values[] = {2};
