@@ -1,7 +1,7 @@
 // Storing text as UTF-8.
 #pragma once
 
-#include "ui/utf8_output.h"
+#include "platform/utf8_output.h"
 
 // Creates or empties the file at path and writes text to it as UTF-8 without
 // a byte-order mark, however long the text, and flushes it to the disk.

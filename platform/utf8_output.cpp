@@ -1,4 +1,4 @@
-#include "ui/utf8_output.h"
+#include "platform/utf8_output.h"
 
 #include <cwchar>
 

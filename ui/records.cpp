@@ -2,7 +2,7 @@
 
 #include "engine/record_row.h"
 #include "engine/text.h"
-#include "ui/utf8_output.h"
+#include "platform/utf8_output.h"
 
 #include <shlobj.h>
 #include <windows.h>

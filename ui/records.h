@@ -9,7 +9,7 @@
 
 #include "engine/record_row.h"
 #include "engine/tool.h"
-#include "ui/utf8_output.h"
+#include "platform/utf8_output.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/tool.h"
-#include "ui/utf8_output.h"
+#include "platform/utf8_output.h"
 
 #include <windows.h>
 
