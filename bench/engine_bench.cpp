@@ -6,7 +6,7 @@
 // Every peer is first checked to compute the same value as the evaluator;
 // a formula a peer cannot parse is simply not benchmarked for that peer.
 #include "engine/expression.h"
-#include "engine/report.h"
+#include "engine/reports/report.h"
 #include "engine/text.h"
 #include "engine/tool.h"
 

@@ -1,7 +1,7 @@
 // Evaluation of a tool definition: its formulas and rules, or its report.
 #include "engine/tool.h"
 #include "engine/expression.h"
-#include "engine/report.h"
+#include "engine/reports/report.h"
 #include "engine/text.h"
 
 namespace {

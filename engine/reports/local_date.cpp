@@ -1,6 +1,6 @@
 // The one platform service of the engine: today's date on the local clock,
 // taken from the C library so that the engine needs no Windows header.
-#include "engine/report_generators.h"
+#include "engine/reports/report_generators.h"
 
 #include <ctime>
 

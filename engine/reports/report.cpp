@@ -1,7 +1,7 @@
 // generateReport: the dispatch from a report kind to its generator.
-#include "engine/report.h"
+#include "engine/reports/report.h"
 
-#include "engine/report_generators.h"
+#include "engine/reports/report_generators.h"
 #include "engine/text.h"
 
 SeverityLevel generateReport(ReportKind kind, const ToolDefinition& tool, const double* values,

@@ -1,7 +1,7 @@
 // The reference reports: fixed ward texts chosen by at most one selector
 // input, the two-drug compatibility check and two fill-in templates.
-#include "engine/report_generators.h"
-#include "engine/report_support.h"
+#include "engine/reports/report_generators.h"
+#include "engine/reports/report_support.h"
 #include "engine/text.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 // The schedule reports, whose lines are computed from the inputs: the nurse
 // shift roster, the dose timetable and the follow-up plan.
 #include "engine/format.h"
-#include "engine/report_generators.h"
-#include "engine/report_support.h"
+#include "engine/reports/report_generators.h"
+#include "engine/reports/report_support.h"
 #include "engine/text.h"
 
 #include <cmath>

@@ -1,5 +1,5 @@
 // Operations shared by the report generators.
-#include "engine/report_support.h"
+#include "engine/reports/report_support.h"
 #include "engine/text.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 // with counting ones and runs the engine between two readings.
 #include "engine/entry.h"
 #include "engine/expression.h"
-#include "engine/report.h"
+#include "engine/reports/report.h"
 #include "engine/text.h"
 #include "engine/tool.h"
 

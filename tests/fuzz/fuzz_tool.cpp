@@ -4,7 +4,7 @@
 // Properties: nothing is written past a capacity (guard units on both sides),
 // every text is terminated inside its buffer, the verdict is always set and
 // the level is always one the definition or the report allows.
-#include "engine/report.h"
+#include "engine/reports/report.h"
 #include "engine/tool.h"
 #include "tests/fuzz/fuzz_support.h"
 

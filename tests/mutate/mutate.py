@@ -7,7 +7,7 @@ missing or the change does not alter behaviour.
 usage: mutate.py [--build DIR] [--max N] [--timeout S] [--list] [--retry LOG] [FILE...]
 
 FILE names engine sources (engine/expression.cpp ...); by default every
-engine/*.cpp. The working tree is never modified: the repository's sources
+engine/*.cpp and engine/reports/*.cpp. The working tree is never modified: the repository's sources
 are copied into DIR/src, and each mutant is written there and undone after
 its run. With more sites than --max, an evenly spread selection is tried.
 --retry LOG tries again only the mutants that survived in the printed
@@ -148,8 +148,8 @@ def main():
     args = parser.parse_args()
 
     files = args.files or sorted(
-        os.path.join("engine", n) for n in os.listdir(os.path.join(ROOT, "engine"))
-        if n.endswith(".cpp"))
+        os.path.join(folder, n) for folder in ("engine", os.path.join("engine", "reports"))
+        for n in os.listdir(os.path.join(ROOT, folder)) if n.endswith(".cpp"))
     mutants = []
     for rel in files:
         _, found = sites(os.path.join(ROOT, rel))

@@ -1,7 +1,7 @@
 // Reports in result buffers of every size: the text is the start of the full
 // report, nothing is written past the capacity, and the verdict and level do
 // not depend on the room for the text.
-#include "engine/report.h"
+#include "engine/reports/report.h"
 #include "tests/unit/report_test_support.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The report dispatcher, the operations every generator builds on, and the
 // hand-over from evaluateTool to the dispatcher.
-#include "engine/report.h"
-#include "engine/report_support.h"
+#include "engine/reports/report.h"
+#include "engine/reports/report_support.h"
 #include "engine/text.h"
 #include "engine/tool.h"
 #include "tests/unit/report_test_support.h"

@@ -1,6 +1,6 @@
 // The reference reports: fixed ward texts chosen by a selector, the drug
 // compatibility check and the fill-in templates.
-#include "engine/report.h"
+#include "engine/reports/report.h"
 #include "tests/unit/report_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The schedule reports: shift roster, dose timetable and follow-up plan.
-#include "engine/report.h"
-#include "engine/report_generators.h"
+#include "engine/reports/report.h"
+#include "engine/reports/report_generators.h"
 #include "engine/text.h"
 #include "engine/tool.h"
 #include "tests/unit/report_test_support.h"

@@ -2,7 +2,7 @@
 // pairs, and expected report texts written as one string per line.
 #pragma once
 
-#include "engine/report.h"
+#include "engine/reports/report.h"
 #include "engine/tool.h"
 
 #include <algorithm>
