@@ -394,6 +394,22 @@ RecordLead leadFor(const std::string& file, size_t piece) {
     return decideRecordLead(scan);
 }
 
+// Names the case by its file's bytes, escaped; GoogleTest would otherwise
+// print the record's raw bytes, padding included.
+void PrintTo(const LeadCase& c, std::ostream* out) {
+    *out << '"';
+    for (const char byte : c.file) {
+        const auto code = static_cast<unsigned char>(byte);
+        if (code >= 0x20 && code < 0x7F && byte != '"' && byte != '\\') {
+            *out << byte;
+        } else {
+            constexpr char HEX[] = "0123456789ABCDEF";
+            *out << "\\x" << HEX[code >> 4] << HEX[code & 0xF];
+        }
+    }
+    *out << '"';
+}
+
 class RecordLeadTest : public ::testing::TestWithParam<LeadCase> {};
 
 TEST_P(RecordLeadTest, FollowsTheFileBytesHoweverTheyAreRead) {
