@@ -153,9 +153,13 @@ def bind_keys(characters):
 
 def point(x, y):
     """Moves the pointer to a screen point; returns once the X server has it
-    there. Wine takes the events of the display in order, so it sees the
-    move before any click or key that follows."""
-    xdotool("mousemove", "--sync", x, y)
+    there: the pointer's place, asked on the same connection after the move,
+    is answered only once the move is done. Wine takes the events of the
+    display in order, so it sees the move before any click or key that
+    follows. (`mousemove --sync` waits for the pointer to leave where it
+    was, which takes xdotool's 15 s limit when it is there already.)"""
+    subprocess.run(["xdotool", "mousemove", str(x), str(y), "getmouselocation"], check=True,
+                   timeout=30, env=x_environment(), capture_output=True)
 
 
 class _Clicks:
@@ -205,8 +209,8 @@ def _press(x, y, action):
             rest = at + seconds - time.monotonic()
             if rest > 0:
                 time.sleep(rest)
-    point(x, y)
-    xdotool(action, 1)
+    # One connection: the server takes the move before the press.
+    xdotool("mousemove", x, y, action, 1)
     _Clicks.last = (x, y, time.monotonic())
 
 

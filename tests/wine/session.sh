@@ -48,7 +48,7 @@ stop_display() {
 }
 
 make_prefix() {
-    if [ ! -f "$WINEPREFIX/.telm-ready" ]; then
+    if [ ! -f "$WINEPREFIX/.telm-ready-2" ]; then
         rm -rf "$WINEPREFIX"
         "$WINE" wineboot -i </dev/null >/dev/null 2>&1
         "$WINE" regedit "$here/fonts.reg" </dev/null >/dev/null 2>&1
@@ -57,8 +57,13 @@ make_prefix() {
                 /v "$face" /t REG_MULTI_SZ /d "wqy-microhei.ttc,WenQuanYi Micro Hei" /f \
                 </dev/null >/dev/null 2>&1
         done
+        # No window manager runs on the test display. Wine waits up to 2 s
+        # for one to confirm each managed window's hiding (a message box
+        # closed, say); unmanaged, Wine places and focuses windows itself.
+        "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f \
+            </dev/null >/dev/null 2>&1
         "$SERVER" -w
-        touch "$WINEPREFIX/.telm-ready"
+        touch "$WINEPREFIX/.telm-ready-2"
     fi
 }
 
