@@ -47,24 +47,44 @@ stop_display() {
     fi
 }
 
-make_prefix() {
-    if [ ! -f "$WINEPREFIX/.telm-ready-2" ]; then
-        rm -rf "$WINEPREFIX"
-        "$WINE" wineboot -i </dev/null >/dev/null 2>&1
-        "$WINE" regedit "$here/fonts.reg" </dev/null >/dev/null 2>&1
-        for face in Tahoma "Microsoft Sans Serif" "MS Shell Dlg" "MS Shell Dlg 2"; do
-            "$WINE" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
-                /v "$face" /t REG_MULTI_SZ /d "wqy-microhei.ttc,WenQuanYi Micro Hei" /f \
-                </dev/null >/dev/null 2>&1
-        done
-        # No window manager runs on the test display. Wine waits up to 2 s
-        # for one to confirm each managed window's hiding (a message box
-        # closed, say); unmanaged, Wine places and focuses windows itself.
-        "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f \
+# The pristine prefix that every session of this build tree copies: making
+# one takes Wine some 10 s of both cores, a copy about one.
+template_dir=$(dirname "$dir")/wine-template
+READY=.telm-ready-2
+
+# Makes a prefix in $WINEPREFIX.
+build_prefix() {
+    rm -rf "$WINEPREFIX"
+    "$WINE" wineboot -i </dev/null >/dev/null 2>&1
+    "$WINE" regedit "$here/fonts.reg" </dev/null >/dev/null 2>&1
+    for face in Tahoma "Microsoft Sans Serif" "MS Shell Dlg" "MS Shell Dlg 2"; do
+        "$WINE" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+            /v "$face" /t REG_MULTI_SZ /d "wqy-microhei.ttc,WenQuanYi Micro Hei" /f \
             </dev/null >/dev/null 2>&1
-        "$SERVER" -w
-        touch "$WINEPREFIX/.telm-ready-2"
-    fi
+    done
+    # No window manager runs on the test display. Wine waits up to 2 s
+    # for one to confirm each managed window's hiding (a message box
+    # closed, say); unmanaged, Wine places and focuses windows itself.
+    "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f \
+        </dev/null >/dev/null 2>&1
+    # Its server has written the registry to disk once it has ended.
+    "$SERVER" -w
+    touch "$WINEPREFIX/$READY"
+}
+
+# Copies the template into $WINEPREFIX unless it is ready; the first session
+# makes the template, under a lock as sessions may start side by side.
+make_prefix() {
+    [ -f "$WINEPREFIX/$READY" ] && return
+    rm -rf "$WINEPREFIX"
+    mkdir -p "$template_dir"
+    (
+        flock 9
+        if [ ! -f "$template_dir/prefix/$READY" ]; then
+            WINEPREFIX="$template_dir/prefix" build_prefix
+        fi
+    ) 9>"$template_dir/lock"
+    cp -a "$template_dir/prefix" "$WINEPREFIX"
 }
 
 # A persistent server detached from the caller's output: Wine's services
