@@ -2,6 +2,16 @@
 // "TelmMedToolWnd") from a second process of the same Wine session, so that
 // end-to-end tests can read what a person sees and answer message boxes.
 //
+//   telm_driver serve                runs the commands below one after
+//                                    another as standard input brings them
+//                                    (see serve()), in one process
+//   telm_driver windows              the handles of all main windows, one a
+//                                    line
+//   telm_driver wait-new MS [HANDLE...]
+//                                    waits until a visible main window other
+//                                    than those is there; prints its handle
+//   telm_driver @HANDLE COMMAND ...  a main-window command below for that
+//                                    window; without it, for the topmost
 //   telm_driver wait [MS]            waits until the main window is visible
 //   telm_driver info                 JSON of the main window: title, style,
 //                                    window and client rects on screen, focus
@@ -74,11 +84,13 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -93,10 +105,40 @@ constexpr DWORD DEFAULT_WAIT_MS = 10000;
 constexpr DWORD POLL_MS = 50;
 constexpr int TEXT_CAPACITY = 16384;
 
+// What the running command prints, kept until it ends: then written to
+// standard output and error, or into the reply of the serve loop.
+struct Printed {
+    std::string out;
+    std::string err;
+};
+Printed printed; // one command runs at a time
+
 void write(const std::string& bytes) {
-    DWORD written = 0;
-    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(), static_cast<DWORD>(bytes.size()),
-              &written, nullptr);
+    printed.out += bytes;
+}
+
+void complain(const char* reason) {
+    printed.err += reason;
+}
+
+// Writes all of bytes to a handle; false when it is closed.
+bool writeAll(HANDLE handle, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD written = 0;
+        if (!WriteFile(handle, bytes.data() + done, static_cast<DWORD>(bytes.size() - done),
+                       &written, nullptr) ||
+            written == 0) {
+            return false;
+        }
+        done += written;
+    }
+    return true;
+}
+
+// Prints at once: for the commands that then wait, with a test reading on.
+void writeNow(const std::string& bytes) {
+    writeAll(GetStdHandle(STD_OUTPUT_HANDLE), bytes);
 }
 
 std::string utf8(const std::wstring& text) {
@@ -182,6 +224,62 @@ HWND waitForMainWindow(DWORD timeoutMs) {
         }
         if (GetTickCount64() >= end) {
             return nullptr;
+        }
+        Sleep(POLL_MS);
+    }
+}
+
+// Every main window, shown or not, as "HANDLE\n" lines.
+BOOL CALLBACK listMain(HWND window, LPARAM list) {
+    if (className(window) == MAIN_CLASS) {
+        *reinterpret_cast<std::string*>(list) +=
+            std::to_string(reinterpret_cast<uintptr_t>(window)) + "\n";
+    }
+    return TRUE;
+}
+
+std::wstring handleText(HWND window) {
+    return std::to_wstring(reinterpret_cast<uintptr_t>(window));
+}
+
+HWND handleFrom(const wchar_t* text) {
+    return reinterpret_cast<HWND>(static_cast<uintptr_t>(std::wcstoull(text, nullptr, 10)));
+}
+
+struct NewWindowSearch {
+    const wchar_t* const* known;
+    int knownCount;
+    HWND found;
+};
+
+BOOL CALLBACK pickNewVisibleMain(HWND window, LPARAM context) {
+    auto* search = reinterpret_cast<NewWindowSearch*>(context);
+    if (className(window) != MAIN_CLASS || !IsWindowVisible(window)) {
+        return TRUE;
+    }
+    for (int i = 0; i < search->knownCount; ++i) {
+        if (handleText(window) == search->known[i]) {
+            return TRUE;
+        }
+    }
+    search->found = window;
+    return FALSE;
+}
+
+// Waits until a visible main window not among the known handles is there;
+// prints its handle.
+int waitForNewWindow(DWORD timeoutMs, const wchar_t* const* known, int knownCount) {
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    for (;;) {
+        NewWindowSearch search = {known, knownCount, nullptr};
+        EnumWindows(pickNewVisibleMain, reinterpret_cast<LPARAM>(&search));
+        if (search.found) {
+            write(std::to_string(reinterpret_cast<uintptr_t>(search.found)) + "\n");
+            return 0;
+        }
+        if (GetTickCount64() >= end) {
+            complain("no new main window\n");
+            return EXIT_FAILED;
         }
         Sleep(POLL_MS);
     }
@@ -284,11 +382,9 @@ int pixels(HWND window, int argc, wchar_t** argv) {
 }
 
 int usage() {
-    std::fputs(
-        "usage: telm_driver "
-        "wait|info|text|set|click|selection|pixel|count|match-text|box|nobox|answer|clipboard|"
-        "set-clipboard|hold-clipboard|close|layout ...\n",
-        stderr);
+    complain("usage: telm_driver "
+             "serve|wait|info|text|set|click|selection|pixel|count|match-text|box|nobox|answer|"
+             "clipboard|set-clipboard|hold-clipboard|close|layout ...\n");
     return EXIT_USAGE;
 }
 
@@ -428,11 +524,11 @@ const char* defaultButton(HWND box) {
 }
 
 int describeBox(HWND box) {
-    HWND mainWindow = findMainWindow();
     RECT boxRect;
     GetWindowRect(box, &boxRect);
     HWND text = GetDlgItem(box, MESSAGE_BOX_TEXT_ID);
-    const bool ownedByMain = mainWindow && GetWindow(box, GW_OWNER) == mainWindow;
+    HWND owner = GetWindow(box, GW_OWNER);
+    const bool ownedByMain = owner && className(owner) == MAIN_CLASS;
     int buttons = 0;
     for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         if (className(child) == L"Button" && IsWindowVisible(child)) {
@@ -553,7 +649,7 @@ int holdClipboard(DWORD ms) {
     if (!openClipboard()) {
         return EXIT_FAILED;
     }
-    write("held\n");
+    writeNow("held\n");
     Sleep(ms);
     CloseClipboard();
     return 0;
@@ -570,7 +666,7 @@ int keepDesktop() {
     if (!window) {
         return EXIT_FAILED;
     }
-    write("kept\n");
+    writeNow("kept\n");
     char buffer[64];
     DWORD read = 0;
     while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &read, nullptr) &&
@@ -699,11 +795,17 @@ int failAfterStart(const std::wstring& how, const wchar_t* file) {
     std::abort();
 }
 
-int mainWindowCommand(const std::wstring& command, int argc, wchar_t** argv) {
-    HWND window =
-        command == L"wait" ? waitForMainWindow(waitTime(argc, argv, 2)) : findMainWindow();
+// chosen: the window a "@HANDLE" before the command names, else null for
+// the topmost visible one.
+int mainWindowCommand(const std::wstring& command, int argc, wchar_t** argv, HWND chosen) {
+    HWND window = chosen               ? chosen
+                  : command == L"wait" ? waitForMainWindow(waitTime(argc, argv, 2))
+                                       : findMainWindow();
+    if (chosen && (!IsWindow(chosen) || className(chosen) != MAIN_CLASS)) {
+        window = nullptr;
+    }
     if (!window) {
-        std::fputs("main window not found\n", stderr);
+        complain("main window not found\n");
         return EXIT_FAILED;
     }
     if (command == L"wait") {
@@ -729,7 +831,7 @@ int mainWindowCommand(const std::wstring& command, int argc, wchar_t** argv) {
     }
     HWND control = GetDlgItem(window, number(argv[2]));
     if (!control) {
-        std::fputs("control not found\n", stderr);
+        complain("control not found\n");
         return EXIT_FAILED;
     }
     if (command == L"text") {
@@ -753,13 +855,14 @@ int mainWindowCommand(const std::wstring& command, int argc, wchar_t** argv) {
     return usage();
 }
 
-} // namespace
-
-int wmain(int argc, wchar_t** argv) {
-    // The CRT buffers stderr when it is a pipe: without the flush a run that
-    // hangs later would look as if it never started.
-    std::fputs("telm_driver: running\n", stderr);
-    std::fflush(stderr);
+int runCommand(int argc, wchar_t** argv) {
+    HWND chosen = nullptr;
+    if (argc >= 3 && argv[1][0] == L'@') {
+        chosen = handleFrom(argv[1] + 1);
+        argv[1] = argv[0];
+        --argc;
+        ++argv;
+    }
     if (argc < 2) {
         return usage();
     }
@@ -770,7 +873,7 @@ int wmain(int argc, wchar_t** argv) {
         }
         HWND box = waitForBox(argv[2], waitTime(argc, argv, 3));
         if (!box) {
-            std::fputs("message box not found\n", stderr);
+            complain("message box not found\n");
             return EXIT_FAILED;
         }
         if (command == L"box") {
@@ -785,8 +888,9 @@ int wmain(int argc, wchar_t** argv) {
         return layout();
     }
     if (command == L"mouse") {
-        std::printf("%u %d %d\n", GetDoubleClickTime(), GetSystemMetrics(SM_CXDOUBLECLK),
-                    GetSystemMetrics(SM_CYDOUBLECLK));
+        write(std::to_string(GetDoubleClickTime()) + " " +
+              std::to_string(GetSystemMetrics(SM_CXDOUBLECLK)) + " " +
+              std::to_string(GetSystemMetrics(SM_CYDOUBLECLK)) + "\n");
         return 0;
     }
     if (command == L"fail-after-start") {
@@ -804,5 +908,130 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"hold-clipboard") {
         return argc >= 3 ? holdClipboard(waitTime(argc, argv, 2)) : usage();
     }
-    return mainWindowCommand(command, argc, argv);
+    if (command == L"windows") {
+        std::string list;
+        EnumWindows(listMain, reinterpret_cast<LPARAM>(&list));
+        write(list);
+        return 0;
+    }
+    if (command == L"wait-new") {
+        return argc >= 3 ? waitForNewWindow(waitTime(argc, argv, 2), argv + 3, argc - 3) : usage();
+    }
+    return mainWindowCommand(command, argc, argv, chosen);
+}
+
+// Limits of one request of the serve loop.
+constexpr size_t MAX_ARGUMENTS = 64;
+constexpr size_t MAX_ARGUMENT_BYTES = 1 << 20;
+constexpr size_t MAX_NUMBER_DIGITS = 10;
+
+// Reads exactly size bytes; false when the input ends first.
+bool readExactly(HANDLE in, char* bytes, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+        DWORD read = 0;
+        if (!ReadFile(in, bytes + done, static_cast<DWORD>(size - done), &read, nullptr) ||
+            read == 0) {
+            return false;
+        }
+        done += read;
+    }
+    return true;
+}
+
+// Reads a decimal number and its line break; false at the end of the input
+// or on anything else.
+bool readNumber(HANDLE in, size_t& value) {
+    value = 0;
+    for (size_t digits = 0; digits <= MAX_NUMBER_DIGITS; ++digits) {
+        char c = 0;
+        if (!readExactly(in, &c, 1)) {
+            return false;
+        }
+        if (c == '\n') {
+            return digits > 0;
+        }
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        value = value * 10 + static_cast<size_t>(c - '0');
+    }
+    return false;
+}
+
+std::wstring wide(const std::string& bytes) {
+    if (bytes.empty()) {
+        return {};
+    }
+    const int size =
+        MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    std::wstring text(static_cast<size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), text.data(),
+                        size);
+    return text;
+}
+
+// One request: "COUNT\n", then each argument as "LENGTH\n" and its UTF-8
+// bytes. False when the input ends or is not such a request.
+bool readRequest(HANDLE in, std::vector<std::wstring>& arguments) {
+    size_t count = 0;
+    if (!readNumber(in, count) || count > MAX_ARGUMENTS) {
+        return false;
+    }
+    arguments.clear();
+    for (size_t i = 0; i < count; ++i) {
+        size_t length = 0;
+        if (!readNumber(in, length) || length > MAX_ARGUMENT_BYTES) {
+            return false;
+        }
+        std::string bytes(length, '\0');
+        if (!readExactly(in, bytes.data(), length)) {
+            return false;
+        }
+        arguments.push_back(wide(bytes));
+    }
+    return true;
+}
+
+// serve: runs one command after another, as read from standard input, so
+// that a test session starts one Wine process for all of them rather than
+// one per look at the window. Each reply is "EXIT OUT ERR\n" (the exit code,
+// the byte counts) followed by the command's output and its complaints. Ends
+// when the input does.
+int serve() {
+    HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    std::vector<std::wstring> arguments;
+    while (readRequest(in, arguments)) {
+        std::vector<wchar_t*> argv = {const_cast<wchar_t*>(L"telm_driver")};
+        for (std::wstring& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        printed = {};
+        const int status = runCommand(static_cast<int>(argv.size() - 1), argv.data());
+        const std::string header = std::to_string(status) + " " +
+                                   std::to_string(printed.out.size()) + " " +
+                                   std::to_string(printed.err.size()) + "\n";
+        if (!writeAll(out, header + printed.out + printed.err)) {
+            return EXIT_FAILED;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    // The CRT buffers stderr when it is a pipe: without the flush a run that
+    // hangs later would look as if it never started.
+    std::fputs("telm_driver: running\n", stderr);
+    std::fflush(stderr);
+    if (argc == 2 && std::wstring(argv[1]) == L"serve") {
+        return serve();
+    }
+    const int status = runCommand(argc, argv);
+    writeAll(GetStdHandle(STD_OUTPUT_HANDLE), printed.out);
+    writeAll(GetStdHandle(STD_ERROR_HANDLE), printed.err);
+    return status;
 }

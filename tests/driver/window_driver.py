@@ -12,6 +12,7 @@ fixtures in tests/e2e/conftest.py.
 
 import json
 import os
+import select
 import subprocess
 import time
 
@@ -27,13 +28,15 @@ RIGHT = 0x2
 # standard error), bad command line, no text on the clipboard.
 DRIVER_EXIT_CODES = (0, 10, 11, 12)
 # The driver's first line on standard error. Wine fails now and then to start
-# a program while the session is busy; a run without this line never started
-# and did nothing, so only such a run is taken again. Once the line is there,
-# the run counts as it ends: a crash or a hang is a failure of the test.
+# a program while the session is busy; a start without this line did
+# nothing, so only such a start is made again. Once the line is there, every
+# command counts as it ends: a crash or a hang is a failure of the test, and
+# the command is never sent again.
 RUNNING = b"telm_driver: running"
 NOT_THERE = 10
 NO_TEXT = 12
 START_TRIES = 3
+START_SECONDS = 30
 
 # Conditions are polled this often.
 POLL_SECONDS = 0.05
@@ -48,26 +51,122 @@ def _output(stdout, stderr):
     return text.decode("utf-8", "replace").strip()
 
 
-def run_driver(*args, timeout=30):
-    """Runs telm_driver.exe with args; returns the CompletedProcess of the
-    run that Wine started (its exit code is one of the driver's own). A run
-    that crashed or hung after it started raises DriverError with its output."""
-    args = [str(a) for a in args]
+class _Unanswered(Exception):
+    """The server's pipe ended (ended=True) or the deadline passed."""
+
+    def __init__(self, ended):
+        super().__init__()
+        self.ended = ended
+
+
+def _read(stream, size, deadline):
+    """Exactly size bytes of a pipe by deadline (a time.monotonic() value)."""
+    data = b""
+    while len(data) < size:
+        left = deadline - time.monotonic()
+        poller = select.poll()
+        poller.register(stream, select.POLLIN)
+        if left <= 0 or not poller.poll(left * 1000):
+            raise _Unanswered(ended=False)
+        chunk = os.read(stream.fileno(), size - len(data))
+        if not chunk:
+            raise _Unanswered(ended=True)
+        data += chunk
+    return data
+
+
+def _read_line(stream, deadline):
+    line = b""
+    while not line.endswith(b"\n"):
+        line += _read(stream, 1, deadline)
+    return line
+
+
+class _Server:
+    """The session's one telm_driver process in serve mode: each command is a
+    request on its standard input, each answer a reply on its output, so a
+    look at the window costs no Wine start."""
+    process = None
+
+
+def _start_server():
     for _ in range(START_TRIES):
+        process = subprocess.Popen([winetest.WINE_RUN, DRIVER, "serve"], stdin=subprocess.PIPE,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        deadline = time.monotonic() + START_SECONDS
         try:
-            done = winetest.wine(DRIVER, *args, timeout=timeout)
-        except subprocess.TimeoutExpired as hung:
-            if RUNNING in (hung.stderr or b""):
-                raise DriverError(f"telm_driver {args} hung after it started: "
-                                  f"{_output(hung.stdout, hung.stderr)}") from None
-            continue
-        if RUNNING not in done.stderr:
-            continue
-        if done.returncode not in DRIVER_EXIT_CODES:
-            raise DriverError(f"telm_driver {args} crashed with exit code {done.returncode}: "
-                              f"{_output(done.stdout, done.stderr)}")
-        return done
-    raise DriverError(f"Wine could not start telm_driver {args}")
+            # Wine may say something of its own first.
+            while _read_line(process.stderr, deadline).rstrip(b"\r\n") != RUNNING:
+                pass
+            return process
+        except _Unanswered:
+            pass
+        process.kill()
+        process.wait(timeout=30)
+    raise DriverError("Wine could not start telm_driver serve")
+
+
+def stop_server():
+    """Ends the driver's serve process, if one runs: its input ends, so it
+    returns; one that does not within 30 s is killed."""
+    process, _Server.process = _Server.process, None
+    if process is None:
+        return
+    process.stdin.close()
+    try:
+        process.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait(timeout=30)
+
+
+def _failed(process):
+    """The exit code of a server that ended or hung (killed), and what it
+    left on standard error."""
+    if process.poll() is None:
+        process.kill()
+    process.wait(timeout=30)
+    rest = b""
+    deadline = time.monotonic() + 5
+    try:
+        while True:
+            rest += _read(process.stderr, 1, deadline)
+    except _Unanswered:
+        return process.returncode, rest
+
+
+def run_driver(*args, timeout=30):
+    """Runs one telm_driver command; returns a CompletedProcess with its exit
+    code (one of the driver's own), output and complaints. A command that
+    crashed or hung the driver raises DriverError with its output; the next
+    command starts a new driver."""
+    args = [str(a) for a in args]
+    if _Server.process is None or _Server.process.poll() is not None:
+        _Server.process = _start_server()
+    process = _Server.process
+    request = f"{len(args)}\n".encode()
+    for arg in args:
+        data = arg.encode("utf-8")
+        request += f"{len(data)}\n".encode() + data
+    deadline = time.monotonic() + timeout
+    try:
+        process.stdin.write(request)
+        process.stdin.flush()
+        status, out_size, err_size = (int(n) for n in _read_line(process.stdout, deadline).split())
+        stdout = _read(process.stdout, out_size, deadline)
+        stderr = _read(process.stdout, err_size, deadline)
+    except (_Unanswered, BrokenPipeError) as failure:
+        _Server.process = None
+        code, rest = _failed(process)
+        if isinstance(failure, _Unanswered) and not failure.ended:
+            raise DriverError(f"telm_driver {args} hung after it started: "
+                              f"{_output(b'', rest)}") from None
+        raise DriverError(f"telm_driver {args} crashed with exit code {code}: "
+                          f"{_output(b'', rest)}") from None
+    if status not in DRIVER_EXIT_CODES:
+        raise DriverError(f"telm_driver {args} gave exit code {status}: "
+                          f"{_output(stdout, stderr)}")
+    return subprocess.CompletedProcess(args, status, stdout, stderr)
 
 
 def driver(*args, timeout=30):
@@ -317,19 +416,23 @@ class Window:
 
     def __init__(self, program=None, *args):
         program = program or winetest.EXE
+        # Every look and command goes to this run's own window by its handle:
+        # which of two windows is on top changes as boxes come and go.
+        known = driver("windows").split()
         self.process = subprocess.Popen([winetest.WINE_RUN, program, *args],
                                         stdin=subprocess.DEVNULL,
                                         stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
         try:
-            self._wait_until_shown()
+            self.handle = driver("wait-new", 30000, *known, timeout=45).strip()
             self.refresh()
         except BaseException:
             self.kill()
             raise
 
-    def _wait_until_shown(self):
-        driver("wait", 30000, timeout=45)
+    def driver(self, command, *args, timeout=30):
+        """driver() of a main-window command, for this window."""
+        return driver(f"@{self.handle}", command, *args, timeout=timeout)
 
     def __enter__(self):
         return self
@@ -339,7 +442,7 @@ class Window:
 
     def refresh(self):
         """Reads the window's layout and state anew; returns it."""
-        self.info = json.loads(driver("info"))
+        self.info = json.loads(self.driver("info"))
         return self.info
 
     def to_screen(self, x, y):
@@ -359,14 +462,14 @@ class Window:
         return child["text"] if child else None
 
     def text(self, control_id):
-        return driver("text", control_id)
+        return self.driver("text", control_id)
 
     def focus(self):
         return self.refresh()["focus"]
 
     def selection(self, control_id):
         """The selection of an edit control as (start, end)."""
-        start, end = driver("selection", control_id).split()
+        start, end = self.driver("selection", control_id).split()
         return int(start), int(end)
 
     def control_box(self, control_id):
@@ -459,16 +562,16 @@ class Window:
     def pixels(self, *points):
         """Colours "RRGGBB" at client points."""
         args = [c for point in points for c in point]
-        return driver("pixel", *args).split()
+        return self.driver("pixel", *args).split()
 
     def count(self, box, colour):
         """Pixels of exactly colour "RRGGBB" inside the client box."""
-        return int(driver("count", *box, colour))
+        return int(self.driver("count", *box, colour))
 
     def text_mismatch(self, box, font, flags, ink, paper, text):
         """Pixels of box that differ from text drawn there as the window
         draws it (font as the layout gives it; 0: exactly that text)."""
-        return int(driver("match-text", *box, font["face"], font["height"], font["weight"],
+        return int(self.driver("match-text", *box, font["face"], font["height"], font["weight"],
                           flags, ink, paper, text))
 
     def screenshot(self, path, area="window"):
@@ -482,7 +585,7 @@ class Window:
 
     def close(self, timeout=30):
         """Closes the window as its close box would; returns the exit code."""
-        driver("close")
+        self.driver("close")
         return self.process.wait(timeout=timeout)
 
     def kill(self):

@@ -59,6 +59,7 @@ def wine_server(wine_prefix):
         assert keeper.stdout.readline() == b"kept\n", "the desktop keeper did not start"
         yield winetest.PREFIX
     finally:
+        window_driver.stop_server()
         if keeper is not None:
             keeper.stdin.close()
             keeper.wait(timeout=60)

@@ -1,7 +1,8 @@
 """The window driver itself: a driver run that fails after it started is a
 failure of the test that ran it, reported with its output, and is never
 taken again (a command with an effect must not run twice); two clicks at
-one place are never paired into a double click."""
+one place are never paired into a double click; a window's commands reach
+that window, not whichever is on top."""
 
 import pytest
 
@@ -40,3 +41,14 @@ def test_click_into_a_field_right_after_calculate_takes_the_focus(window, layout
     window.key("F5", into=field)
     assert wait_for(lambda: window.focus() == "main")
     window.focus_on(field)
+
+
+def test_commands_reach_their_own_window(open_window, layout):
+    """The second window opens over the first; closing the first must close
+    the first."""
+    first = open_window()
+    second = open_window()
+    assert first.handle != second.handle
+    assert first.close() == 0
+    assert second.process.poll() is None, "the window on top was closed instead"
+    assert second.text(layout.ids["result"]) == ""

@@ -5,7 +5,6 @@ import re
 
 from actions import calculate, file_bytes
 from test_records import BOM, HEADER, ROW_DEFAULTS, STAMP, helper
-from window_driver import wait_for
 
 ROUNDS = 25
 
@@ -22,8 +21,6 @@ def test_two_instances_save_at_once(open_window, layout, records):
     first = open_window()
     calculate(first, layout, how="button")
     second = open_window()
-    # The second window opens over the first; the driver now reaches it.
-    assert wait_for(lambda: second.text(layout.ids["result"]) == "", timeout=10)
     calculate(second, layout, [(0, "20"), (1, "8")], how="button")
 
     # Both Save buttons clicked at once, round after round.

@@ -104,7 +104,7 @@ def test_entry_is_read(window, layout, records, weight, percent, result, verdict
 def test_entry_is_refused(window, layout, earlier_result, entries, position, label, cause):
     for field, text in entries:
         if "	" in text:
-            driver("set", layout.field(field), text)
+            window.driver("set", layout.field(field), text)
         else:
             window.type_into(layout.field(field), text)
     if window.focus() != str(layout.field(entries[-1][0])):
