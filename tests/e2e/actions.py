@@ -1,7 +1,8 @@
 """The window's commands as a person runs them, each with the wait on what
 it causes: calculate() waits for a new result, save() for the confirmation
-and the bytes it added. Shared by every end-to-end test that calculates or
-saves, so that all of them mean the same by it."""
+and the bytes it added; and assert_verdict(), the verdict as it is drawn.
+Shared by every end-to-end test that calculates or saves, so that all of
+them mean the same by it."""
 
 import datetime
 import os
@@ -69,3 +70,19 @@ def save(window, layout, records, path=None):
     data = file_bytes(path)
     assert data.startswith(kept), "a save changed the bytes before its row"
     return SimpleNamespace(added=data[len(kept):], before=before, after=after)
+
+
+def verdict_counts(window, layout):
+    """Pixels of the verdict line in each level's colour."""
+    return [window.count(layout.boxes["verdict"], colour) for colour in layout.verdict_colours]
+
+
+def assert_verdict(window, layout, text, level):
+    """The verdict line shows text, drawn in the colour of level and in no
+    other level's colour."""
+    assert window.child_text(layout.boxes["verdict"]) == text
+    colour = layout.verdict_colours[level]
+    assert wait_for(lambda: window.count(layout.boxes["verdict"], colour) > 50), \
+        verdict_counts(window, layout)
+    others = [n for other, n in enumerate(verdict_counts(window, layout)) if other != level]
+    assert others == [0, 0, 0]

@@ -9,7 +9,7 @@ import subprocess
 import pytest
 
 import winetest
-from actions import calculate
+from actions import assert_verdict, calculate
 from expected_texts import MILD, MODERATE, PLACEHOLDER, READY, SEVERE
 from window_driver import (RIGHT, Window, answer_box, clipboard, set_clipboard, status_shows,
                            wait_for, x_clipboard)
@@ -124,21 +124,6 @@ PAINTED_TEXTS = [
     ("left heading", "input_heading", "heading", 0, "header", "white", "输入参数"),
     ("right heading", "result_heading", "heading", 0, "header", "white", "计算结果"),
 ]
-
-
-def verdict_counts(window, layout):
-    return [window.count(layout.boxes["verdict"], colour) for colour in layout.verdict_colours]
-
-
-def assert_verdict(window, layout, text, level):
-    """The verdict line shows text, drawn in the colour of level and in no
-    other level's colour."""
-    assert window.child_text(layout.boxes["verdict"]) == text
-    colour = layout.verdict_colours[level]
-    assert wait_for(lambda: window.count(layout.boxes["verdict"], colour) > 50), \
-        verdict_counts(window, layout)
-    others = [n for other, n in enumerate(verdict_counts(window, layout)) if other != level]
-    assert others == [0, 0, 0]
 
 
 def calculate_defaults(window, layout):

@@ -9,7 +9,7 @@ import pytest
 
 from actions import calculate, file_bytes, save
 from expected_texts import CHANGED, MILD, MODERATE, NOT_KG, NOT_PERCENT, NO_NUMBER, PLACEHOLDER, SECOND_NUMBER, SEVERE, TOO_LONG
-from window_driver import (answer_box, clipboard, driver, no_box, set_clipboard, status_shows,
+from window_driver import (answer_box, clipboard, no_box, set_clipboard, status_shows,
                            wait_for)
 
 # The first and second input fields.

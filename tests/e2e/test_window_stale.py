@@ -5,10 +5,9 @@ does under Wine: real keys and clicks, the real clipboard read through the
 Win32 reader (exact CR LF) and through X, the record file's bytes, and the
 verdict line's pixels."""
 
-import os
-
 import pytest
 
+from actions import assert_verdict, calculate, file_bytes
 from expected_texts import CHANGED, COPY_REFUSED, MILD, PLACEHOLDER, READY, SAVE_REFUSED, SEVERE
 from window_driver import (TOOL_WINDOW, answer_box, clipboard, set_clipboard, status_shows,
                            wait_for, x_clipboard)
@@ -30,33 +29,9 @@ RESULT_15_5 = ("累积损失：775 ml\r\n前 8 小时：388 ml\r\n"
                "前 8 小时速度：48.4 ml/h\r\n每日维持量：1275 ml\r\n")
 
 
-def record_bytes(records):
-    """The record file of the built-in tool; empty before the first save."""
-    if not os.path.exists(records.file):
-        return b""
-    with open(records.file, "rb") as f:
-        return f.read()
-
-
-def verdict_counts(window, layout):
-    return [window.count(layout.boxes["verdict"], colour) for colour in layout.verdict_colours]
-
-
-def assert_verdict(window, layout, text, level):
-    """The verdict line shows text, drawn in the colour of level and in no
-    other level's colour."""
-    assert window.child_text(layout.boxes["verdict"]) == text
-    colour = layout.verdict_colours[level]
-    assert wait_for(lambda: window.count(layout.boxes["verdict"], colour) > 50), \
-        verdict_counts(window, layout)
-    others = [n for other, n in enumerate(verdict_counts(window, layout)) if other != level]
-    assert others == [0, 0, 0]
-
-
 def calculate_defaults(window, layout):
     """Calculate by its button on the defaults, 15 kg and 5 %."""
-    window.click_control(layout.ids["calculate"])
-    assert wait_for(lambda: window.text(layout.ids["result"]) == RESULT_15)
+    calculate(window, layout, how="button", expected=RESULT_15)
     assert_verdict(window, layout, MILD, 1)
 
 
@@ -70,11 +45,11 @@ def assert_withdrawn(window, layout):
 
 def assert_nothing_to_copy_or_save(window, layout, records):
     """Save and Copy answer as before any calculation and write nothing."""
-    kept = record_bytes(records)
+    kept = file_bytes(records.file)
     set_clipboard(OLD_CLIPBOARD)
     window.click_control(layout.ids["save"])
     assert answer_box("提示")["text"] == SAVE_REFUSED
-    assert record_bytes(records) == kept
+    assert file_bytes(records.file) == kept
     window.click_control(layout.ids["copy"])
     assert answer_box("提示")["text"] == COPY_REFUSED
     assert clipboard() == OLD_CLIPBOARD
@@ -85,7 +60,7 @@ def test_typed_entry_withdraws_the_result(window, layout, records):
     calculate_defaults(window, layout)
     window.click_control(layout.ids["save"])
     answer_box("已保存")
-    assert record_bytes(records) != b""
+    assert file_bytes(records.file) != b""
     window.type_into(layout.field(W), "20")
     assert_withdrawn(window, layout)
     assert_nothing_to_copy_or_save(window, layout, records)
