@@ -14,6 +14,7 @@ import json
 import os
 import select
 import subprocess
+import tempfile
 import time
 
 import winetest
@@ -419,13 +420,22 @@ class Window:
         # Every look and command goes to this run's own window by its handle:
         # which of two windows is on top changes as boxes come and go.
         known = driver("windows").split()
+        # What Wine says of the run, for the report of a window that never came.
+        self.said = tempfile.TemporaryFile()
         self.process = subprocess.Popen([winetest.WINE_RUN, program, *args],
                                         stdin=subprocess.DEVNULL,
                                         stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
+                                        stderr=self.said)
         try:
             self.handle = driver("wait-new", 30000, *known, timeout=45).strip()
             self.refresh()
+        except DriverError as error:
+            ended = self.process.poll()
+            self.kill()
+            self.said.seek(0)
+            state = "was still running" if ended is None else f"had ended with exit code {ended}"
+            raise DriverError(f"{error}; {program} {state}; "
+                              f"Wine said: {self.said.read()[-2000:]!r}") from None
         except BaseException:
             self.kill()
             raise
