@@ -1,7 +1,8 @@
 """Builds the packages of another version for the deployment tests: a second
-build tree configured with TELM_OTHER_VERSION builds the exe and Uninstall.exe alone and packs
-it with this tree's screenshots (no second screenshot run), signed with a
-throw-away code-signing certificate made here by openssl. The certificate
+build tree configured with TELM_OTHER_VERSION builds the exe and
+Uninstall.exe alone and packs them with this tree's screenshots (no second
+screenshot run), signed with a throw-away code-signing certificate made here
+by openssl. The certificate
 and its key live in that build tree only and are made anew on every run."""
 
 import os
