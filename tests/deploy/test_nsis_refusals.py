@@ -18,8 +18,8 @@ import pytest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from deploy import (OTHER, RECORD, SOURCE_DIR, THIS, PerUser, Prefix, read,  # noqa: E402
-                    wait_until)
+from deploy import (OTHER, RECORD, SOURCE_DIR, THIS, UNINSTALL_CORE, PerUser, Prefix,  # noqa: E402
+                    read, wait_until)
 
 # The installer's exit codes when it refuses.
 RUNNING = 2
@@ -59,10 +59,14 @@ def registered_command(installed, name):
 
 
 # How a deployment script or IT starts the silent uninstall: as the entry
-# registers it, and typed by hand.
+# registers it, and typed by hand; and the uninstaller that Uninstall.exe
+# starts, run in place, which checks again in case the program was started
+# in between.
 SILENT_UNINSTALLS = {
     "registered": lambda installed: registered_command(installed, "QuietUninstallString"),
     "typed": lambda installed: [installed.uninstaller, "/S"],
+    "core in place": lambda installed: [installed.windows_folder + "\\" + UNINSTALL_CORE, "/S",
+                                        "_?=" + installed.windows_folder],
 }
 
 
