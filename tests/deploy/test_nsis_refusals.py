@@ -18,8 +18,8 @@ import pytest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from deploy import (OTHER, RECORD, SOURCE_DIR, THIS, UNINSTALL_CORE, PerUser, Prefix,  # noqa: E402
-                    read, wait_until)
+from deploy import (DRIVER, OTHER, RECORD, SOURCE_DIR, THIS, UNINSTALL_CORE, WINE,  # noqa: E402
+                    PerUser, Prefix, read, wait_until)
 
 # The installer's exit codes when it refuses.
 RUNNING = 2
@@ -27,6 +27,8 @@ NEWER_INSTALLED = 3
 # The titles NSIS gives the boxes of the installer and of the uninstaller.
 SETUP_TITLE = "TelmMedTool 安装"
 UNINSTALL_TITLE = "TelmMedTool 卸载"
+# Built beside the driver (tests/driver): holds a file open without sharing.
+HELPER = os.path.join(os.path.dirname(DRIVER), "telm_records_helper.exe")
 UNINSTALL_WHILE_RUNNING = ("TelmMedTool 正在运行，无法卸载。\r\n"
                            "请先关闭所有 TelmMedTool 窗口，再重新运行卸载程序。本次卸载未做任何更改。")
 
@@ -68,6 +70,13 @@ SILENT_UNINSTALLS = {
     "core in place": lambda installed: [installed.windows_folder + "\\" + UNINSTALL_CORE, "/S",
                                         "_?=" + installed.windows_folder],
 }
+
+
+def handed_over(wine, *command):
+    """Runs an uninstall command and returns its exit code as soon as it
+    ends: the copy in %TEMP% that it may hand over to inherits its output,
+    which must not be waited for."""
+    return wine.start_program(*command).wait(timeout=120)
 
 
 def box(wine, title):
@@ -154,11 +163,34 @@ def test_uninstall_goes_through_once_the_program_has_ended(wine, installed, runn
 
     # The same command as the refused one; it returns once the uninstaller
     # has handed over to its copy in %TEMP%, which removes the folder last.
-    assert wine.run(*registered_command(installed, "QuietUninstallString")).returncode == 0
+    assert handed_over(wine, *registered_command(installed, "QuietUninstallString")) == 0
     assert wait_until(lambda: not os.path.exists(installed.folder), timeout=120)
     assert installed.state() == {"files": None, "shortcut": None, "entry": None}
     assert os.listdir(records) == ["T021.csv"]
     assert read(record) == RECORD
+
+
+def test_uninstall_waits_until_uninstall_exe_is_free(wine, installed):
+    """Uninstall.exe ends a moment after the uninstaller it started has
+    handed over; until then its file cannot go. Held open by another program
+    here, it stays until released, and then goes with the folder."""
+    assert wine.run(THIS.setup, "/S").returncode == 0
+    front = os.path.join(installed.folder, "Uninstall.exe")
+    holder = subprocess.Popen([WINE, HELPER, "hold", installed.uninstaller], env=wine.env,
+                              stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL)
+    try:
+        assert holder.stdout.readline() == b"held\n"
+        # Started as Uninstall.exe starts it; its copy removes the entry just
+        # before it deletes the uninstallers.
+        core = installed.windows_folder + "\\" + UNINSTALL_CORE
+        assert handed_over(wine, core, "/S") == 0
+        assert wait_until(lambda: installed.entry() is None, timeout=120)
+        assert os.path.exists(front)
+    finally:
+        holder.stdin.close()
+        holder.wait(timeout=30)
+    assert wait_until(lambda: not os.path.exists(installed.folder), timeout=120)
 
 
 def test_newer_version_installs_over_older(wine, installed):
