@@ -17,10 +17,10 @@ if(NOT CMAKE_DLLTOOL)
 endif()
 
 # Delay-loads each DLL named after TARGET, e.g. telm_delay_load(app user32).
+# Each DLL's library is made once, for every exe that delay-loads it.
 function(telm_delay_load target)
-    set(dir ${CMAKE_CURRENT_BINARY_DIR}/delay-load)
+    set(dir ${CMAKE_BINARY_DIR}/delay-load)
     file(MAKE_DIRECTORY ${dir})
-    set(libs)
     foreach(dll IN LISTS ARGN)
         set(def ${CMAKE_SOURCE_DIR}/cmake/delay-load/${dll}.def)
         # dlltool names the library's symbols and its temporary objects after
@@ -28,15 +28,16 @@ function(telm_delay_load target)
         # and parallel runs apart.
         set(name lib${dll}-delay.a)
         set(lib ${dir}/${name})
-        add_custom_command(OUTPUT ${lib}
-                           COMMAND ${CMAKE_DLLTOOL} --input-def ${def} --output-delaylib ${name}
-                           WORKING_DIRECTORY ${dir}
-                           DEPENDS ${def}
-                           COMMENT "Making the delay-import library of ${dll}.dll"
-                           VERBATIM)
-        list(APPEND libs ${lib})
+        if(NOT TARGET telm_${dll}_delay_load)
+            add_custom_command(OUTPUT ${lib}
+                               COMMAND ${CMAKE_DLLTOOL} --input-def ${def} --output-delaylib ${name}
+                               WORKING_DIRECTORY ${dir}
+                               DEPENDS ${def}
+                               COMMENT "Making the delay-import library of ${dll}.dll"
+                               VERBATIM)
+            add_custom_target(telm_${dll}_delay_load DEPENDS ${lib})
+        endif()
+        add_dependencies(${target} telm_${dll}_delay_load)
+        target_link_libraries(${target} PRIVATE ${lib})
     endforeach()
-    add_custom_target(${target}_delay_load DEPENDS ${libs})
-    add_dependencies(${target} ${target}_delay_load)
-    target_link_libraries(${target} PRIVATE ${libs})
 endfunction()

@@ -6,7 +6,7 @@
 # took of the current program (BINARY_DIR/guide/shots unless SHOTS_DIR says
 # otherwise). Old packages are removed first, so what is there always comes
 # from this build. When TELM_SIGN_PFX names a code-signing certificate, the
-# exe, the uninstaller, the setup exe and the MSI are signed
+# exe, Uninstall.exe, the uninstaller, the setup exe and the MSI are signed
 # (cmake/sign-file.sh).
 if(NOT BINARY_DIR)
     message(FATAL_ERROR "usage: cmake -DBINARY_DIR=<build tree> -P make-package.cmake")
@@ -47,7 +47,11 @@ file(COPY_FILE ${TELM_STRIPPED_EXE} ${TELM_SHIP_DIR}/TelmMedTool.exe)
 file(COPY_FILE ${TELM_GUIDE_HTML} ${TELM_SHIP_DIR}/user-guide.zh-CN.html)
 file(COPY_FILE ${source_dir}/THIRD-PARTY-NOTICES.txt ${TELM_SHIP_DIR}/THIRD-PARTY-NOTICES.txt)
 file(COPY_FILE ${TELM_ICON} ${TELM_SHIP_DIR}/TelmMedTool.ico)
+# Uninstall.exe goes into the installer only (cmake/packaging.cmake).
+get_filename_component(uninstall_name ${TELM_UNINSTALL_EXE} NAME)
+file(COPY_FILE ${TELM_UNINSTALL_EXE} ${TELM_SHIP_DIR}/${uninstall_name})
 run("signing the exe" ${sign} ${TELM_SHIP_DIR}/TelmMedTool.exe)
+run("signing ${uninstall_name}" ${sign} ${TELM_SHIP_DIR}/${uninstall_name})
 
 run("CPack" ${CMAKE_CPACK_COMMAND} --config ${BINARY_DIR}/CPackConfig.cmake)
 set(setup ${TELM_PACKAGE_DIR}/${TELM_PACKAGE_NAME}-setup.exe)

@@ -33,6 +33,7 @@ set(TELM_PACKAGE_DIR "@TELM_PACKAGE_DIR@")
 set(TELM_SHIP_DIR "@TELM_SHIP_DIR@")
 set(TELM_GUIDE_HTML "@TELM_GUIDE_HTML@")
 set(TELM_STRIPPED_EXE "@CMAKE_BINARY_DIR@/stripped/TelmMedTool.exe")
+set(TELM_UNINSTALL_EXE "@CMAKE_BINARY_DIR@/stripped/@TELM_UNINSTALL_NAME@.exe")
 set(TELM_DEBUG_FILE "@CMAKE_BINARY_DIR@/TelmMedTool.debug")
 set(TELM_ICON "@CMAKE_BINARY_DIR@/resources/app.ico")
 set(TELM_UPGRADE_CODE "@TELM_UPGRADE_CODE@")
@@ -67,5 +68,14 @@ set(CPACK_NSIS_DISPLAY_NAME TelmMedTool)
 set(CPACK_NSIS_INSTALLED_ICON_NAME TelmMedTool.exe)
 set(CPACK_NSIS_MUI_ICON ${CMAKE_BINARY_DIR}/resources/app.ico)
 set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
+# The entry starts Uninstall.exe (staged and signed in ship/, but installed
+# by the installer alone), which hands over to the uninstaller NSIS writes
+# under another name; what both say and return is written in CMakeLists.txt.
+set(CPACK_NSIS_UNINSTALL_NAME ${TELM_UNINSTALL_CORE_NAME})
+set(CPACK_TELM_UNINSTALL_FRONT_NAME ${TELM_UNINSTALL_NAME}.exe)
+set(CPACK_TELM_UNINSTALL_FRONT ${TELM_SHIP_DIR}/${CPACK_TELM_UNINSTALL_FRONT_NAME})
+set(CPACK_TELM_EXIT_RUNNING ${TELM_EXIT_RUNNING})
+set(CPACK_TELM_UNINSTALL_TITLE ${TELM_UNINSTALL_TITLE})
+set(CPACK_TELM_UNINSTALL_WHILE_RUNNING "${TELM_UNINSTALL_WHILE_RUNNING}")
 
 include(CPack)

@@ -22,10 +22,14 @@ endfunction()
 # <name>.debug by name and checksum. objcopy stamps the files it writes with
 # the time unless SOURCE_DATE_EPOCH says otherwise; 0 is what the linker
 # writes without its time stamp.
-function(telm_strip exe)
+function(telm_strip target)
+    get_target_property(exe ${target} OUTPUT_NAME)
+    if(NOT exe)
+        set(exe ${target})
+    endif()
     set(dir ${CMAKE_BINARY_DIR})
     set(objcopy ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0 ${CMAKE_OBJCOPY})
-    add_custom_command(TARGET ${exe} POST_BUILD
+    add_custom_command(TARGET ${target} POST_BUILD
         COMMAND ${objcopy} --only-keep-debug ${exe}.exe ${exe}.debug
         COMMAND ${CMAKE_COMMAND} -E make_directory stripped
         COMMAND ${objcopy} --strip-all --add-gnu-debuglink=${exe}.debug ${exe}.exe

@@ -25,6 +25,8 @@ WINE = "/usr/lib/wine/wine64"
 # reads and answers message boxes, closes the main window.
 DRIVER = os.environ["TELM_DRIVER"]
 PER_USER_ENTRY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\TelmMedTool"
+# The uninstaller that NSIS writes beside Uninstall.exe, which hands over to it.
+UNINSTALL_CORE = os.environ["TELM_UNINSTALL_CORE"]
 
 
 # The expected texts and the reading of `reg query` are shared with the

@@ -1,7 +1,8 @@
 """Builds the packages of another version for the deployment tests: a second
-build tree configured with TELM_OTHER_VERSION builds the exe alone and packs
-it with this tree's screenshots (no second screenshot run), signed with a
-throw-away code-signing certificate made here by openssl. The certificate
+build tree configured with TELM_OTHER_VERSION builds the exe and
+Uninstall.exe alone and packs them with this tree's screenshots (no second
+screenshot run), signed with a throw-away code-signing certificate made here
+by openssl. The certificate
 and its key live in that build tree only and are made anew on every run."""
 
 import os
@@ -58,7 +59,7 @@ def main():
         "-DCMAKE_TOOLCHAIN_FILE=" + os.environ["TELM_TOOLCHAIN_FILE"],
         "-DCMAKE_BUILD_TYPE=" + os.environ["TELM_BUILD_TYPE"],
         "-DTELM_VERSION=" + OTHER_VERSION, "-DTELM_GOOGLETEST_DIR=" + OTHER_DIR + "/no-tests")
-    run("cmake", "--build", OTHER_DIR, "--target", "TelmMedTool", "-j", "2")
+    run("cmake", "--build", OTHER_DIR, "--target", "TelmMedTool", "telm_uninstall", "-j", "2")
     run("cmake", "-DBINARY_DIR=" + OTHER_DIR,
         "-DSHOTS_DIR=" + os.path.join(BUILD_DIR, "guide", "shots"),
         "-P", os.path.join(SOURCE_DIR, "cmake", "make-package.cmake"),

@@ -18,7 +18,8 @@ import pytest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from deploy import OTHER, RECORD, SOURCE_DIR, THIS, PerUser, Prefix, read  # noqa: E402
+from deploy import (DRIVER, OTHER, RECORD, SOURCE_DIR, THIS, UNINSTALL_CORE, WINE,  # noqa: E402
+                    PerUser, Prefix, read, wait_until)
 
 # The installer's exit codes when it refuses.
 RUNNING = 2
@@ -26,11 +27,10 @@ NEWER_INSTALLED = 3
 # The titles NSIS gives the boxes of the installer and of the uninstaller.
 SETUP_TITLE = "TelmMedTool 安装"
 UNINSTALL_TITLE = "TelmMedTool 卸载"
+# Built beside the driver (tests/driver): holds a file open without sharing.
+HELPER = os.path.join(os.path.dirname(DRIVER), "telm_records_helper.exe")
 UNINSTALL_WHILE_RUNNING = ("TelmMedTool 正在运行，无法卸载。\r\n"
                            "请先关闭所有 TelmMedTool 窗口，再重新运行卸载程序。本次卸载未做任何更改。")
-# The copy of itself in %TEMP% that the uninstaller hands over to, unless
-# run in place (_?=): NSIS 3.08 names it so.
-HANDED_OVER = "Un.exe"
 
 
 def downgrade_message(installed, offered):
@@ -50,10 +50,32 @@ def installed(wine):
     return PerUser(wine)
 
 
+def registered_command(installed, name):
+    """The command of the entry's value name (UninstallString or
+    QuietUninstallString) as Windows splits it: the quoted program, then the
+    arguments."""
+    text = installed.entry()[name]
+    assert text.startswith('"'), text
+    program, _, arguments = text[1:].partition('"')
+    return [program, *arguments.split()]
+
+
+# How a deployment script or IT starts the silent uninstall: as the entry
+# registers it, and typed by hand; and the uninstaller that Uninstall.exe
+# starts, run in place, which checks again in case the program was started
+# in between.
+SILENT_UNINSTALLS = {
+    "registered": lambda installed: registered_command(installed, "QuietUninstallString"),
+    "typed": lambda installed: [installed.uninstaller, "/S"],
+    "core in place": lambda installed: [installed.windows_folder + "\\" + UNINSTALL_CORE, "/S",
+                                        "_?=" + installed.windows_folder],
+}
+
+
 def handed_over(wine, *command):
-    """Runs the uninstaller as its entry does and returns its exit code as
-    soon as it has handed over to its copy (whose output must not be waited
-    for)."""
+    """Runs an uninstall command and returns its exit code as soon as it
+    ends: the copy in %TEMP% that it may hand over to inherits its output,
+    which must not be waited for."""
     return wine.start_program(*command).wait(timeout=120)
 
 
@@ -112,28 +134,20 @@ def running(wine, installed):
 
 def test_interactive_uninstall_says_to_close_the_program(wine, installed, running):
     before = installed.state()
-    # As the entry's UninstallString runs it: the uninstaller hands over to a
-    # copy of itself, which asks.
-    assert handed_over(wine, installed.uninstaller) == 0
+    # As the entry's UninstallString starts it when a person asks to remove
+    # the program.
+    uninstall = wine.start_program(*registered_command(installed, "UninstallString"))
     shown = box(wine, UNINSTALL_TITLE)
     assert shown["text"] == UNINSTALL_WHILE_RUNNING
-    assert HANDED_OVER.lower() in wine.running_images()
     press_ok(wine, shown)
-    assert wine.wait_until_ended(HANDED_OVER)
+    assert uninstall.wait(timeout=60) == RUNNING
     assert installed.state() == before
 
 
-def test_silent_uninstall_refused_while_running(wine, installed, running):
+@pytest.mark.parametrize("how", SILENT_UNINSTALLS)
+def test_silent_uninstall_refused_while_running(wine, installed, running, how):
     before = installed.state()
-    # In place (_?=), the uninstaller is the process that decides: its exit
-    # code is the answer.
-    assert wine.run(installed.uninstaller, "/S",
-                    "_?=" + installed.windows_folder).returncode == RUNNING
-    assert installed.state() == before
-    # As the entry's QuietUninstallString runs it: handed over, the copy
-    # refuses the same way once it has run.
-    assert handed_over(wine, installed.uninstaller, "/S") == 0
-    assert wine.wait_until_ended(HANDED_OVER)
+    assert wine.run(*SILENT_UNINSTALLS[how](installed)).returncode == RUNNING
     assert installed.state() == before
 
 
@@ -147,11 +161,36 @@ def test_uninstall_goes_through_once_the_program_has_ended(wine, installed, runn
     assert running.wait(timeout=60) == 0
     assert wine.wait_until_ended("TelmMedTool.exe")
 
-    assert handed_over(wine, installed.uninstaller, "/S") == 0
-    assert wine.wait_until_ended(HANDED_OVER)
+    # The same command as the refused one; it returns once the uninstaller
+    # has handed over to its copy in %TEMP%, which removes the folder last.
+    assert handed_over(wine, *registered_command(installed, "QuietUninstallString")) == 0
+    assert wait_until(lambda: not os.path.exists(installed.folder), timeout=120)
     assert installed.state() == {"files": None, "shortcut": None, "entry": None}
     assert os.listdir(records) == ["T021.csv"]
     assert read(record) == RECORD
+
+
+def test_uninstall_waits_until_uninstall_exe_is_free(wine, installed):
+    """Uninstall.exe ends a moment after the uninstaller it started has
+    handed over; until then its file cannot go. Held open by another program
+    here, it stays until released, and then goes with the folder."""
+    assert wine.run(THIS.setup, "/S").returncode == 0
+    front = os.path.join(installed.folder, "Uninstall.exe")
+    holder = subprocess.Popen([WINE, HELPER, "hold", installed.uninstaller], env=wine.env,
+                              stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL)
+    try:
+        assert holder.stdout.readline() == b"held\n"
+        # Started as Uninstall.exe starts it; its copy removes the entry just
+        # before it deletes the uninstallers.
+        core = installed.windows_folder + "\\" + UNINSTALL_CORE
+        assert handed_over(wine, core, "/S") == 0
+        assert wait_until(lambda: installed.entry() is None, timeout=120)
+        assert os.path.exists(front)
+    finally:
+        holder.stdin.close()
+        holder.wait(timeout=30)
+    assert wait_until(lambda: not os.path.exists(installed.folder), timeout=120)
 
 
 def test_newer_version_installs_over_older(wine, installed):

@@ -1,8 +1,9 @@
 """The per-user installer over a running copy, under Wine with a display in a
 prefix of this test's own: this version installed and started, the other
 version's silent install is refused with a non-zero exit code and changes
-nothing; once the program is closed the same install goes through, and the
-uninstaller it wrote is signed (the other version's packages are signed)."""
+nothing; once the program is closed the same install goes through, and
+Uninstall.exe and the uninstaller it starts are signed (the other version's
+packages are signed)."""
 
 import os
 import subprocess
@@ -12,7 +13,8 @@ import pytest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from deploy import OTHER, OTHER_DIR, THIS, Prefix, read, wait_until  # noqa: E402
+from deploy import (OTHER, OTHER_DIR, THIS, UNINSTALL_CORE, Prefix, read,  # noqa: E402
+                    wait_until)
 
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\TelmMedTool"
 # The installer's exit code when it refuses (SetErrorLevel in the template).
@@ -70,8 +72,9 @@ def test_silent_install_over_a_running_copy(wine):
     assert values["DisplayVersion"] == OTHER.version
 
 
-def test_installed_uninstaller_is_signed(wine):
-    uninstaller = os.path.join(program_dir(wine), "Uninstall.exe")
+@pytest.mark.parametrize("name", ["Uninstall.exe", UNINSTALL_CORE])
+def test_installed_uninstaller_is_signed(wine, name):
+    uninstaller = os.path.join(program_dir(wine), name)
     done = subprocess.run(["osslsigncode", "verify", "-CAfile",
                            os.path.join(OTHER_DIR, "signing", "ca.pem"), "-in", uninstaller],
                           capture_output=True, timeout=120)

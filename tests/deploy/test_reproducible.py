@@ -1,9 +1,10 @@
 """The exe is reproducible and the shipped one is stripped: a clean build of
 the same sources copied to another folder, built in a folder of its own
 (outside its sources, where this tree lies inside them), gives the same
-bytes as this tree for the exe, the stripped exe and the debug file. The
-stripped exe has no debug sections, stays small, names its debug file by a
-debug link, and is what the symbols archive belongs to."""
+bytes as this tree for the exe, the stripped exe and the debug file, and
+for Uninstall.exe. The stripped exe has no debug sections, stays small,
+names its debug file by a debug link, and is what the symbols archive
+belongs to."""
 
 import os
 import shutil
@@ -25,7 +26,8 @@ OBJDUMP = "x86_64-w64-mingw32-objdump"
 SECOND = os.path.join(BUILD_DIR, "reproducible")
 SECOND_SOURCE = os.path.join(SECOND, "sources")
 SECOND_BUILD = os.path.join(SECOND, "build")
-OUTPUTS = ["TelmMedTool.exe", "stripped/TelmMedTool.exe", "TelmMedTool.debug"]
+OUTPUTS = ["TelmMedTool.exe", "stripped/TelmMedTool.exe", "TelmMedTool.debug",
+           "Uninstall.exe", "stripped/Uninstall.exe"]
 
 
 def source_files():
@@ -58,7 +60,8 @@ def second_build():
                     "-DCMAKE_BUILD_TYPE=" + os.environ["TELM_BUILD_TYPE"],
                     "-DTELM_GOOGLETEST_DIR=" + os.path.join(SECOND, "no-tests")],
                    check=True, stdin=subprocess.DEVNULL, timeout=600)
-    subprocess.run(["cmake", "--build", SECOND_BUILD, "--target", "TelmMedTool", "-j", "2"],
+    subprocess.run(["cmake", "--build", SECOND_BUILD, "--target", "TelmMedTool", "telm_uninstall",
+                    "-j", "2"],
                    check=True, stdin=subprocess.DEVNULL, timeout=900)
     return SECOND_BUILD
 

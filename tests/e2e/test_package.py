@@ -19,8 +19,8 @@ from window_driver import wait_for
 from winetest import scratch_dir
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "deploy"))
-from deploy import (RECORD, SELF_TEST_REPORT as REPORT, SOURCE_DIR, THIS, Prefix,  # noqa: E402
-                    package_name, read, windows_path)
+from deploy import (RECORD, SELF_TEST_REPORT as REPORT, SOURCE_DIR, THIS,  # noqa: E402
+                    UNINSTALL_CORE, Prefix, package_name, read, windows_path)
 
 NAME = package_name(THIS.version)
 NOTICES = "THIRD-PARTY-NOTICES.txt"
@@ -116,8 +116,8 @@ def install(places):
 
 
 def uninstall(places):
-    """The silent uninstaller hands over to a copy of itself and returns at
-    once; it is done when its own file is gone."""
+    """Uninstall.exe /S returns once the uninstaller it starts has handed
+    over to a copy of itself; the copy is done when Uninstall.exe is gone."""
     uninstaller = os.path.join(places.programs, "Uninstall.exe")
     done = places.prefix.run(places.folder + "\\Uninstall.exe", "/S")
     assert done.returncode == 0
@@ -148,7 +148,7 @@ def test_setup_is_64_bit_and_asks_no_elevation():
 
 def test_install_files(installed):
     assert sorted(os.listdir(installed.programs)) == \
-        sorted(["TelmMedTool.exe", GUIDE, NOTICES, "Uninstall.exe"])
+        sorted(["TelmMedTool.exe", GUIDE, NOTICES, "Uninstall.exe", UNINSTALL_CORE])
     assert read(os.path.join(installed.programs, "TelmMedTool.exe")) == read(THIS.exe)
 
 
