@@ -523,7 +523,21 @@ const char* defaultButton(HWND box) {
     return "none";
 }
 
-int describeBox(HWND box) {
+// The icon as the box comes to show it: a box is found once it is visible,
+// which may be before it has painted, so the icon is looked at until it is
+// one that is known or the deadline has passed.
+std::string shownIconKind(HWND box, ULONGLONG deadline) {
+    RedrawWindow(box, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    for (;;) {
+        const std::string kind = iconKind(box);
+        if (kind != "other" || GetTickCount64() >= deadline) {
+            return kind;
+        }
+        Sleep(POLL_MS);
+    }
+}
+
+int describeBox(HWND box, ULONGLONG deadline) {
     RECT boxRect;
     GetWindowRect(box, &boxRect);
     HWND text = GetDlgItem(box, MESSAGE_BOX_TEXT_ID);
@@ -537,7 +551,7 @@ int describeBox(HWND box) {
     }
     write("{\"text\": " + jsonString(text ? windowText(text) : L"") +
           ", \"owner_is_main\": " + (ownedByMain ? "true" : "false") + ", \"icon\": \"" +
-          iconKind(box) + "\", \"buttons\": " + std::to_string(buttons) +
+          shownIconKind(box, deadline) + "\", \"buttons\": " + std::to_string(buttons) +
           ", \"rect\": " + jsonRect(boxRect) + ", \"ok\": " + jsonRect(buttonRect(box, IDOK)) +
           ", \"yes\": " + jsonRect(buttonRect(box, IDYES)) + ", \"no\": " +
           jsonRect(buttonRect(box, IDNO)) + ", \"default\": \"" + defaultButton(box) + "\"}\n");
@@ -871,13 +885,15 @@ int runCommand(int argc, wchar_t** argv) {
         if (argc < 3) {
             return usage();
         }
-        HWND box = waitForBox(argv[2], waitTime(argc, argv, 3));
+        const DWORD waitMs = waitTime(argc, argv, 3);
+        const ULONGLONG deadline = GetTickCount64() + waitMs;
+        HWND box = waitForBox(argv[2], waitMs);
         if (!box) {
             complain("message box not found\n");
             return EXIT_FAILED;
         }
         if (command == L"box") {
-            return describeBox(box);
+            return describeBox(box, deadline);
         }
         return PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0) ? 0 : EXIT_FAILED;
     }

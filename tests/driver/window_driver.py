@@ -210,7 +210,10 @@ def bind_keys(characters):
     display, as a keyboard that has them would, so that xdotool types it
     with that key. Otherwise xdotool binds a spare key just for the one
     keystroke, and a Wine program that sees the new binding too late drops
-    the character. Call before the programs that should read them start."""
+    the character."""
+    characters = "".join(characters)
+    if not characters:
+        return
     import ctypes
     x11 = ctypes.CDLL("libX11.so.6")
     x11.XOpenDisplay.restype = ctypes.c_void_p
@@ -521,6 +524,10 @@ class Window:
         old = self.text(control_id)
         if old:
             self.key("End", *["BackSpace"] * len(old), into=control_id)
+        # A key of its own for each character no key has, kept for the
+        # session: a key xdotool binds just for one press may be unbound
+        # again before Wine has read what it means.
+        bind_keys(char for char in text if not char.isascii())
         typed = ""
         for run in _runs(text):
             if run.isascii():
@@ -536,13 +543,11 @@ class Window:
                               f"not the typed {text!r}")
 
     def _type_unusual(self, control_id, typed, char):
-        """Types one character that no key of the test keyboard has. xdotool
-        binds it to a spare key for the press and unbinds it at once; Wine
-        reads the key's meaning only when the program translates the press,
-        so on a busy machine the press can come out as nothing. An ASCII
-        mark typed after it shows when the press has been handled (keys
-        arrive in order): then the character is there or was never typed,
-        and only a press that never arrived is made again."""
+        """Types one character that no key of the usual keyboard has, by the
+        spare key bind_keys gave it. An ASCII mark typed after it shows when
+        the press has been handled (keys arrive in order): then the
+        character is there or was never typed, and only a press that never
+        arrived is made again."""
         for _ in range(START_TRIES):
             xdotool("type", "--delay", 20, char + MARK)
             if not wait_for(lambda: self.text(control_id).endswith(MARK)):

@@ -10,7 +10,7 @@ import io
 import pytest
 
 from expected_texts import MILD, MODERATE, NOTHING_AFTER, PLACEHOLDER, QUESTION, READY, SEVERE
-from window_driver import (TOOL_WINDOW, answer_box, bind_keys, box, no_box, point,
+from window_driver import (TOOL_WINDOW, answer_box, box, no_box, point,
                            status_shows, wait_for, xdotool)
 
 # The first and second input fields of the built-in tool.
@@ -34,18 +34,6 @@ def fluid(deficit, first8, rate, maint):
 DEFAULT_RESULT = fluid("750", "375", "46.9", "1250")
 TWELVE_KG = fluid("600", "300", "37.5", "1100")
 HUNDRED_FIFTY_KG = fluid("7500", "3750", "468.8", "4100")
-
-
-# The characters typed here that a US keyboard has no key for: an input
-# method types them on a Chinese keyboard.
-WIDE_CHARACTERS = "斤磅公千克体重１２ｋｇ％"
-
-
-@pytest.fixture(scope="module", autouse=True)
-def wide_keys(wine_display):
-    """Keys for WIDE_CHARACTERS on the test display, bound before any window
-    of these tests starts."""
-    bind_keys(WIDE_CHARACTERS)
 
 
 def enter(window, layout, weight, percent):
