@@ -205,15 +205,21 @@ def xdotool(*args):
                    env=x_environment())
 
 
-def bind_keys(characters):
-    """Binds each character that has no key yet to a spare key of the test
-    display, as a keyboard that has them would, so that xdotool types it
-    with that key. Otherwise xdotool binds a spare key just for the one
-    keystroke, and a Wine program that sees the new binding too late drops
-    the character."""
-    characters = "".join(characters)
-    if not characters:
-        return
+# Spare keys of the test display lent to characters that no key has; only
+# the lowest few, as Wine reads higher ones as media keys and drops their
+# text.
+LENT_KEYS = 6
+
+
+class _Lent:
+    """The lent keys of the display named `display`; `turn` counts the
+    characters lent one so far."""
+    display = None
+    keys = []
+    turn = 0
+
+
+def _x11():
     import ctypes
     x11 = ctypes.CDLL("libX11.so.6")
     x11.XOpenDisplay.restype = ctypes.c_void_p
@@ -226,32 +232,41 @@ def bind_keys(characters):
                                            ctypes.POINTER(ctypes.c_ulong), ctypes.c_int]
     x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
     x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    display_handle = x11.XOpenDisplay(display().encode())
-    if not display_handle:
+    return ctypes, x11
+
+
+def _lend_key(char):
+    """Makes a key of the test display type char, as a keyboard that has it
+    would: a key that has it already, else the next lent key in turn, rebound
+    to it. A lent key is rebound only once the last character typed with it
+    has arrived (Window._type_unusual waits for that), since Wine reads a
+    key's meaning only when the program translates the press."""
+    ctypes, x11 = _x11()
+    name = display()
+    handle = x11.XOpenDisplay(name.encode())
+    if not handle:
         raise DriverError("the test display cannot be opened")
     try:
         low, high = ctypes.c_int(), ctypes.c_int()
-        x11.XDisplayKeycodes(display_handle, ctypes.byref(low), ctypes.byref(high))
-        # Keysyms of Unicode characters are 0x1000000 plus the code point.
+        x11.XDisplayKeycodes(handle, ctypes.byref(low), ctypes.byref(high))
+        codes = range(low.value + 1, high.value + 1)
         levels = range(4)
-        bound = {x11.XKeycodeToKeysym(display_handle, code, level)
-                 for code in range(low.value, high.value + 1) for level in levels}
-        spare = [code for code in range(low.value + 1, high.value + 1)
-                 if all(x11.XKeycodeToKeysym(display_handle, code, level) == 0
-                        for level in levels)]
-        wanted = [0x1000000 + ord(c) for c in dict.fromkeys(characters)]
-        wanted = [keysym for keysym in wanted if keysym not in bound]
-        # Two characters a key, plain and with Shift, on the lowest spare
-        # keys: Wine reads higher ones as media keys and drops their text.
-        pairs = [wanted[i:i + 2] + [0] * (2 - len(wanted[i:i + 2]))
-                 for i in range(0, len(wanted), 2)]
-        if len(pairs) > len(spare):
-            raise DriverError(f"only {len(spare)} spare keys for {len(wanted)} characters")
-        for code, pair in zip(spare, pairs):
-            x11.XChangeKeyboardMapping(display_handle, code, 2, (ctypes.c_ulong * 2)(*pair), 1)
-        x11.XSync(display_handle, 0)
+        if _Lent.display != name:
+            spare = [code for code in codes
+                     if all(x11.XKeycodeToKeysym(handle, code, level) == 0 for level in levels)]
+            _Lent.display, _Lent.keys = name, spare[:LENT_KEYS]
+            _Lent.turn = 0
+        # Keysyms of Unicode characters are 0x1000000 plus the code point.
+        keysym = 0x1000000 + ord(char)
+        if any(x11.XKeycodeToKeysym(handle, code, level) == keysym
+               for code in codes for level in levels):
+            return
+        slot = _Lent.turn % len(_Lent.keys)
+        x11.XChangeKeyboardMapping(handle, _Lent.keys[slot], 1, (ctypes.c_ulong * 1)(keysym), 1)
+        x11.XSync(handle, 0)
+        _Lent.turn += 1
     finally:
-        x11.XCloseDisplay(display_handle)
+        x11.XCloseDisplay(handle)
 
 
 def point(x, y):
@@ -524,10 +539,6 @@ class Window:
         old = self.text(control_id)
         if old:
             self.key("End", *["BackSpace"] * len(old), into=control_id)
-        # A key of its own for each character no key has, kept for the
-        # session: a key xdotool binds just for one press may be unbound
-        # again before Wine has read what it means.
-        bind_keys(char for char in text if not char.isascii())
         typed = ""
         for run in _runs(text):
             if run.isascii():
@@ -543,11 +554,13 @@ class Window:
                               f"not the typed {text!r}")
 
     def _type_unusual(self, control_id, typed, char):
-        """Types one character that no key of the usual keyboard has, by the
-        spare key bind_keys gave it. An ASCII mark typed after it shows when
-        the press has been handled (keys arrive in order): then the
-        character is there or was never typed, and only a press that never
-        arrived is made again."""
+        """Types one character that no key of the usual keyboard has, by a
+        spare key lent to it (left to itself, xdotool binds a key for the one
+        press and unbinds it at once, sometimes before Wine has read it). An
+        ASCII mark typed after it shows when the press has been handled
+        (keys arrive in order): then the character is there or was never
+        typed, and only a press that never arrived is made again."""
+        _lend_key(char)
         for _ in range(START_TRIES):
             xdotool("type", "--delay", 20, char + MARK)
             if not wait_for(lambda: self.text(control_id).endswith(MARK)):
