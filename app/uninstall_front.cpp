@@ -62,10 +62,7 @@ int runUninstaller(const wchar_t* folder, const wchar_t* arguments) {
     if (textLength(uninstaller) + textLength(arguments) + 4 > countOf(command)) {
         return kNotStarted;
     }
-    copyBounded(command, countOf(command), L"\"");
-    appendBounded(command, countOf(command), uninstaller);
-    appendBounded(command, countOf(command), L"\" ");
-    appendBounded(command, countOf(command), arguments);
+    formatBounded(command, countOf(command), L"\"%ls\" %ls", uninstaller, arguments);
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;

@@ -37,6 +37,8 @@ RUNNING = b"telm_driver: running"
 NOT_THERE = 10
 NO_TEXT = 12
 START_TRIES = 3
+# Presses of a character that never arrived, before the test fails.
+PRESS_TRIES = 3
 START_SECONDS = 30
 
 # Conditions are polled this often.
@@ -176,7 +178,7 @@ def driver(*args, timeout=30):
     done = run_driver(*args, timeout=timeout)
     if done.returncode != 0:
         raise DriverError(f"telm_driver {args} exited {done.returncode}: "
-                          f"{done.stderr.replace(RUNNING, b'').decode('utf-8', 'replace')}")
+                          f"{done.stderr.decode('utf-8', 'replace')}")
     return done.stdout.decode("utf-8")
 
 
@@ -561,7 +563,7 @@ class Window:
         (keys arrive in order): then the character is there or was never
         typed, and only a press that never arrived is made again."""
         _lend_key(char)
-        for _ in range(START_TRIES):
+        for _ in range(PRESS_TRIES):
             xdotool("type", "--delay", 20, char + MARK)
             if not wait_for(lambda: self.text(control_id).endswith(MARK)):
                 raise DriverError(f"field {control_id} took no keys: "
