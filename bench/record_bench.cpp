@@ -57,7 +57,7 @@ void BM_RecordLeadInMemory(benchmark::State& state) {
             const size_t count = file.size() - at < CHUNK_BYTES ? file.size() - at : CHUNK_BYTES;
             scanRecordBytes(scan, file.data() + at, static_cast<int32_t>(count));
         }
-        benchmark::DoNotOptimize(decideRecordLead(scan));
+        benchmark::DoNotOptimize(decideRecordLead(scan, L"时间,工具\r\n"));
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(file.size()));
 }
@@ -94,9 +94,11 @@ void BM_RecordSaveWithSync(benchmark::State& state) {
         }
         buildHeaderRow(builtInTool(), header, countOf(header));
         buildDataRow(builtInTool(), FLUID_VALUES, FLUID_RESULT, MORNING, row, countOf(row));
-        const int32_t count = formRecordBytes(decideRecordLead(scan), header, row, bytes.data(),
-                                              static_cast<int32_t>(bytes.size()));
-        if (count < 0 || pwrite(fd, bytes.data(), static_cast<size_t>(count), size) != count ||
+        const RecordLead lead = decideRecordLead(scan, header);
+        const int32_t count =
+            formRecordBytes(lead, header, row, bytes.data(), static_cast<int32_t>(bytes.size()));
+        if (count < 0 ||
+            pwrite(fd, bytes.data(), static_cast<size_t>(count), size - lead.dropBytes) != count ||
             fsync(fd) != 0) {
             state.SkipWithError("save failed");
             break;

@@ -136,8 +136,29 @@ CsvPlace nextPlace(CsvPlace place, unsigned char b) {
     return CsvPlace::Unquoted;
 }
 
-// Checks one byte against the well-formed UTF-8 sequences: no overlong
-// forms, no surrogates, nothing above U+10FFFF.
+// The bytes of the well-formed UTF-8 sequence that lead opens, 0 when it
+// opens none (a continuation byte, an overlong or out-of-range lead).
+int32_t sequenceLength(unsigned char lead) {
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        return 2;
+    }
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        return 3;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        return 4;
+    }
+    return 0;
+}
+
+// The lowest and highest byte allowed after lead: no overlong forms, no
+// surrogates, nothing above U+10FFFF.
+void secondByteRange(unsigned char lead, uint8_t& low, uint8_t& high) {
+    low = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+    high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+}
+
+// Checks one byte against the well-formed UTF-8 sequences.
 void checkUtf8(RecordFileScan& scan, unsigned char b) {
     if (scan.utf8Wanted > 0) {
         if (b < scan.utf8Low || b > scan.utf8High) {
@@ -153,20 +174,26 @@ void checkUtf8(RecordFileScan& scan, unsigned char b) {
     if (b < 0x80) {
         return;
     }
-    scan.utf8Low = 0x80;
-    scan.utf8High = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) {
-        scan.utf8Wanted = 1;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        scan.utf8Wanted = 2;
-        scan.utf8Low = b == 0xE0 ? 0xA0 : 0x80;
-        scan.utf8High = b == 0xED ? 0x9F : 0xBF;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        scan.utf8Wanted = 3;
-        scan.utf8Low = b == 0xF0 ? 0x90 : 0x80;
-        scan.utf8High = b == 0xF4 ? 0x8F : 0xBF;
-    } else {
+    const int32_t length = sequenceLength(b);
+    if (length == 0) {
         scan.notUtf8 = true;
+        return;
+    }
+    scan.utf8Wanted = static_cast<uint8_t>(length - 1);
+    secondByteRange(b, scan.utf8Low, scan.utf8High);
+}
+
+// Keeps the bytes from the last byte that may open a character on, as long
+// as they may still be a character that a cut left short.
+void followTail(RecordFileScan& scan, unsigned char b) {
+    if (b >= 0xC0) {
+        scan.tail[0] = b;
+        scan.tailLength = 1;
+        scan.tailPlace = scan.place;
+    } else if (b >= 0x80 && scan.tailLength > 0 && scan.tailLength < 3) {
+        scan.tail[scan.tailLength++] = b;
+    } else {
+        scan.tailLength = 0;
     }
 }
 
@@ -174,6 +201,7 @@ void scanByte(RecordFileScan& scan, unsigned char b) {
     if (!scan.notUtf8) {
         checkUtf8(scan, b);
     }
+    followTail(scan, b);
     const bool allMark = scan.markBytes == scan.size;
     if (allMark && scan.size < BYTE_ORDER_MARK_LENGTH && b == BYTE_ORDER_MARK[scan.size]) {
         ++scan.markBytes;
@@ -184,6 +212,34 @@ void scanByte(RecordFileScan& scan, unsigned char b) {
     // field, which leave the place as b alone decides it.
     scan.place = nextPlace(scan.place, b);
     ++scan.size;
+}
+
+// Writes what a file without records starts with into head: the mark, then
+// the header as UTF-8. Returns their count, -1 when the header does not fit
+// (head then starts with the mark all the same).
+int32_t formHead(const wchar_t* header, char* head) {
+    std::memcpy(head, BYTE_ORDER_MARK, BYTE_ORDER_MARK_LENGTH);
+    return appendUtf8(head, RECORD_HEAD_BYTES, BYTE_ORDER_MARK_LENGTH, header);
+}
+
+// Whether the file's first size bytes are a proper start of head.
+bool startsHead(const RecordFileScan& scan, int64_t size, const char* head, int32_t headLength) {
+    return size < headLength && std::memcmp(scan.head, head, static_cast<size_t>(size)) == 0;
+}
+
+// The bytes at the file's end that open a character the file holds too few
+// bytes of, 0 when it ends otherwise.
+int32_t cutCharacterBytes(const RecordFileScan& scan) {
+    if (scan.tailLength == 0 || sequenceLength(scan.tail[0]) <= scan.tailLength) {
+        return 0;
+    }
+    uint8_t low = 0;
+    uint8_t high = 0;
+    secondByteRange(scan.tail[0], low, high);
+    if (scan.tailLength > 1 && (scan.tail[1] < low || scan.tail[1] > high)) {
+        return 0;
+    }
+    return scan.tailLength;
 }
 
 } // namespace
@@ -233,8 +289,12 @@ void buildDataRow(const ToolDefinition& tool, const double* inputValues, const w
 }
 
 void scanRecordBytes(RecordFileScan& scan, const char* bytes, int32_t count) {
-    if (!bytes) {
+    if (!bytes || count < 1) {
         return;
+    }
+    if (scan.size < RECORD_HEAD_BYTES) {
+        const int64_t room = RECORD_HEAD_BYTES - scan.size;
+        std::memcpy(scan.head + scan.size, bytes, static_cast<size_t>(count < room ? count : room));
     }
     int32_t i = 0;
     // A file without the mark has every byte checked as UTF-8.
@@ -245,42 +305,66 @@ void scanRecordBytes(RecordFileScan& scan, const char* bytes, int32_t count) {
     // After the mark only the double quotes need a look of their own: outside
     // quotes, the place after a run of other bytes follows from its last byte
     // alone, and inside quotes nothing but a double quote moves it. A file
-    // of megabytes is read at the speed of memchr.
-    while (i < count) {
-        const void* found = std::memchr(bytes + i, '"', static_cast<size_t>(count - i));
+    // of megabytes is read at the speed of memchr. The last bytes of each
+    // piece are looked at one by one, as a character cut short at the file's
+    // end can only lie among them.
+    const int32_t quick = count - 4;
+    while (i < quick) {
+        const void* found = std::memchr(bytes + i, '"', static_cast<size_t>(quick - i));
         const int32_t quote =
-            found ? static_cast<int32_t>(static_cast<const char*>(found) - bytes) : count;
+            found ? static_cast<int32_t>(static_cast<const char*>(found) - bytes) : quick;
         if (quote > i && scan.place != CsvPlace::Quoted) {
             scan.place = nextPlace(scan.place, static_cast<unsigned char>(bytes[quote - 1]));
         }
         scan.size += quote - i;
         i = quote;
-        if (i < count) {
+        if (i < quick) {
             scan.place = nextPlace(scan.place, '"');
             ++scan.size;
             ++i;
         }
+        scan.tailLength = 0;
+    }
+    for (; i < count; ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        followTail(scan, b);
+        scan.place = nextPlace(scan.place, b);
+        ++scan.size;
     }
 }
 
-RecordLead decideRecordLead(const RecordFileScan& scan) {
+RecordLead decideRecordLead(const RecordFileScan& scan, const wchar_t* header) {
     RecordLead lead = {};
-    lead.markFrom = BYTE_ORDER_MARK_LENGTH;
+    lead.headFrom = RECORD_NO_HEAD;
     lead.end = TornEnd::None;
-    // Nothing but a mark, or the start of one that a crash cut: the rest of
-    // the mark and the header, which the file never got.
-    if (scan.size == scan.markBytes) {
-        lead.markFrom = scan.markBytes;
-        lead.header = true;
+    char head[RECORD_HEAD_BYTES];
+    int32_t headLength = formHead(header, head);
+    if (headLength < 0) {
+        headLength = BYTE_ORDER_MARK_LENGTH; // no header of ours is that long: the mark alone
+    }
+    // Nothing yet, or a first write that a crash cut: the rest of mark and
+    // header, which the file never got whole.
+    if (startsHead(scan, scan.size, head, headLength)) {
+        lead.headFrom = static_cast<int32_t>(scan.size);
+        return lead;
+    }
+    // The bytes of a character cut short are no character at all: a strict
+    // reader would refuse the whole file for them.
+    const int32_t cut = cutCharacterBytes(scan);
+    if (cut > 0 && startsHead(scan, scan.size - cut, head, headLength)) {
+        lead.dropBytes = cut;
+        lead.headFrom = static_cast<int32_t>(scan.size - cut);
         return lead;
     }
     // Without the mark a file is UTF-8 only by its bytes; bytes of another
     // code page with UTF-8 rows after them would be read garbled.
-    if (scan.markBytes < BYTE_ORDER_MARK_LENGTH && (scan.notUtf8 || scan.utf8Wanted > 0)) {
+    if (scan.markBytes < BYTE_ORDER_MARK_LENGTH &&
+        (scan.notUtf8 || (scan.utf8Wanted > 0 && cut == 0))) {
         lead.refused = true;
         return lead;
     }
-    switch (scan.place) {
+    lead.dropBytes = cut;
+    switch (cut > 0 ? scan.tailPlace : scan.place) {
     case CsvPlace::RecordStart:
         break;
     case CsvPlace::AfterReturn:
@@ -330,19 +414,23 @@ int32_t formRecordBytes(const RecordLead& lead, const wchar_t* header, const wch
         return -1;
     }
     int32_t at = 0;
-    for (int32_t i = lead.markFrom < 0 ? 0 : lead.markFrom; i < BYTE_ORDER_MARK_LENGTH; ++i) {
-        if (at >= capacity) {
+    if (lead.headFrom >= 0) {
+        char head[RECORD_HEAD_BYTES];
+        const int32_t headLength = formHead(header, head);
+        if (headLength < 0) {
             return -1;
         }
-        bytes[at++] = static_cast<char>(BYTE_ORDER_MARK[i]);
+        const int32_t from = lead.headFrom < headLength ? lead.headFrom : headLength;
+        if (headLength - from > capacity) {
+            return -1;
+        }
+        std::memcpy(bytes, head + from, static_cast<size_t>(headLength - from));
+        at = headLength - from;
     }
     const wchar_t* ending = lead.end == TornEnd::LineFeed            ? L"\n"
                             : lead.end == TornEnd::LineBreak         ? L"\r\n"
                             : lead.end == TornEnd::QuoteAndLineBreak ? L"\"\r\n"
                                                                      : L"";
     at = appendUtf8(bytes, capacity, at, ending);
-    if (lead.header) {
-        at = appendUtf8(bytes, capacity, at, header);
-    }
     return appendUtf8(bytes, capacity, at, row);
 }

@@ -12,7 +12,7 @@
 // Capacities in UTF-16 units, terminating zero included.
 constexpr int32_t RECORD_HEADER_CAPACITY = 512;
 constexpr int32_t RECORD_ROW_CAPACITY = 4096;
-// The most bytes one save appends: a byte-order mark, the end of a torn row,
+// The most bytes one save writes: a byte-order mark, the end of a torn row,
 // and header and row at up to three bytes a unit.
 constexpr int32_t RECORD_BYTES_CAPACITY =
     3 + 3 + 3 * (RECORD_HEADER_CAPACITY + RECORD_ROW_CAPACITY);
@@ -49,6 +49,10 @@ enum class CsvPlace : uint8_t {
     AfterReturn,   // a CR that ended a record, its LF perhaps still to come
 };
 
+// The file's first bytes are kept as far as a byte-order mark and the longest
+// header reach, so that a file cut inside its first write can be told.
+constexpr int32_t RECORD_HEAD_BYTES = 3 + 3 * (RECORD_HEADER_CAPACITY - 1);
+
 // What a record file's bytes have shown so far; zero-filled it stands for a
 // file of no bytes. Fed by scanRecordBytes, read by decideRecordLead.
 struct RecordFileScan {
@@ -59,6 +63,12 @@ struct RecordFileScan {
     uint8_t utf8Wanted; // continuation bytes still due
     uint8_t utf8Low;    // the next continuation byte's lowest and highest value
     uint8_t utf8High;
+    // The last bytes from the last byte that opens a character on, while they
+    // may still be a character cut short (at most 3), and the place before it.
+    uint8_t tail[3];
+    uint8_t tailLength;
+    CsvPlace tailPlace;
+    char head[RECORD_HEAD_BYTES]; // the file's first bytes, min(size, RECORD_HEAD_BYTES) of them
 };
 
 // Takes the next count bytes of the file into scan. Null bytes or a count
@@ -73,18 +83,25 @@ enum class TornEnd : uint8_t {
     QuoteAndLineBreak, // the last record ends inside a quoted field: closed and ended
 };
 
+// RecordLead::headFrom when the file has its mark and header already.
+constexpr int32_t RECORD_NO_HEAD = -1;
+
 struct RecordLead {
-    bool refused;     // not UTF-8 (another program stored it anew): append nothing
-    int32_t markFrom; // the byte-order mark from this byte on comes first; 3: none
-    bool header;      // the header row comes before the row
+    bool refused;      // not UTF-8 (another program stored it anew): append nothing
+    int32_t dropBytes; // a character cut short at the file's end: the save writes over them
+    int32_t headFrom;  // the mark and header from this byte on come first; RECORD_NO_HEAD: none
     TornEnd end;
 };
 
-// Decides from a whole file's scan what goes before the next row: a file of
-// no bytes, or only (the start of) the byte-order mark, gets the rest of the
-// mark and the header; a file without the mark whose bytes are not UTF-8 is
-// refused; any other gets what ends its last record.
-RecordLead decideRecordLead(const RecordFileScan& scan);
+// Decides from a whole file's scan what goes before the next row. A file
+// whose bytes are a proper start of the mark and header (none at all, a mark
+// cut short, a header cut short) gets the rest of them. A character cut short
+// at the end (a lead byte that announces more bytes than the file holds, up
+// to 3 bytes, never anything else) is dropped: the row is written from the
+// file's size minus dropBytes. A file without the mark with any other byte
+// that is not UTF-8 is refused; any other gets what ends its last record.
+// A null header counts as empty.
+RecordLead decideRecordLead(const RecordFileScan& scan, const wchar_t* header);
 
 // Appends text as UTF-8 to bytes[at...], a surrogate pair as one character
 // and a lone half as U+FFFD. Returns the new end, or -1 when it does not fit
@@ -92,8 +109,10 @@ RecordLead decideRecordLead(const RecordFileScan& scan);
 // A null text appends nothing.
 int32_t appendUtf8(char* bytes, int32_t capacity, int32_t at, const wchar_t* text);
 
-// Writes the bytes one save appends: what lead asks for before the row, then
-// row, as UTF-8. Returns their count; -1 for a refused lead, a null row or
-// when they do not fit capacity. A null header counts as empty.
+// Writes the bytes one save writes from the file's size minus lead.dropBytes:
+// what lead asks for before the row (the rest of mark and header, or the end
+// of a torn record), then row, as UTF-8. Returns their count; -1 for a refused
+// lead, a null row or when they do not fit capacity. A null header counts as
+// empty.
 int32_t formRecordBytes(const RecordLead& lead, const wchar_t* header, const wchar_t* row,
                         char* bytes, int32_t capacity);

@@ -102,7 +102,7 @@ SaveResult appendLocked(HANDLE file, const wchar_t* header, const wchar_t* row, 
     if (readError != ERROR_SUCCESS) {
         return failedAt(SaveStep::WriteRecord, readError);
     }
-    const RecordLead lead = decideRecordLead(scan);
+    const RecordLead lead = decideRecordLead(scan, header);
     if (lead.refused) {
         return failedAt(SaveStep::WriteRecord, ERROR_NO_UNICODE_TRANSLATION);
     }
@@ -113,8 +113,11 @@ SaveResult appendLocked(HANDLE file, const wchar_t* header, const wchar_t* row, 
     if (count < 0) {
         return failedAt(SaveStep::WriteRecord, ERROR_INSUFFICIENT_BUFFER);
     }
-    // The handle writes where its pointer stands, and another saver may have
-    // appended since this one opened the file.
+    // The bytes of a character that a crash cut short are written over; a
+    // failed save takes the file back to where they began, as they were no
+    // character. The handle writes where its pointer stands, and another
+    // saver may have appended since this one opened the file.
+    size.QuadPart = scan.size - lead.dropBytes;
     if (!SetFilePointerEx(file, size, nullptr, FILE_BEGIN)) {
         return failedAt(SaveStep::WriteRecord, GetLastError());
     }

@@ -4,6 +4,7 @@ and the bytes it added; and assert_verdict(), the verdict as it is drawn.
 Shared by every end-to-end test that calculates or saves, so that all of
 them mean the same by it."""
 
+import codecs
 import datetime
 import os
 from types import SimpleNamespace
@@ -49,10 +50,24 @@ def file_bytes(path):
         return f.read()
 
 
+def without_cut_character(data):
+    """data less the bytes of a character that a cut left short at its end
+    (a power cut inside a Chinese character leaves one or two of its three
+    bytes); data itself when it ends otherwise or is no UTF-8 before."""
+    decoder = codecs.getincrementaldecoder("utf-8")()
+    try:
+        decoder.decode(data, final=False)
+    except UnicodeDecodeError:
+        return data
+    return data[:len(data) - len(decoder.getstate()[0])]
+
+
 def save(window, layout, records, path=None):
     """Clicks Save, checks the confirmation (box, owner, icon, one button)
     and the status line, and closes the box. Returns what the save appended
-    to the record file (path, else the built-in tool's) as `added`, and the
+    to the record file (path, else the built-in tool's) as `added` (after
+    the bytes of a character cut short at the file's end, which a save
+    drops), and the
     local times just before the click and once the box was up (`before`,
     `after`) that bracket the record's time stamp."""
     path = path or records.file
@@ -68,6 +83,7 @@ def save(window, layout, records, path=None):
     assert (shown["text"], shown["owner_is_main"], shown["icon"], shown["buttons"]) == \
         (SAVED, True, "information", 1)
     data = file_bytes(path)
+    kept = without_cut_character(kept)
     assert data.startswith(kept), "a save changed the bytes before its row"
     return SimpleNamespace(added=data[len(kept):], before=before, after=after)
 

@@ -5,14 +5,18 @@
 //   inside its buffer, ends in CR LF and reads back by a strict RFC 4180
 //   reader as exactly one record; uncut, its fields are exactly the texts as
 //   the cutting rules leave them, cut, each field is a start of them;
-// - any start of a file the program writes (mark, header, rows), cut at any
-//   byte, then what decideRecordLead asks for and a new row, reads by the
-//   strict reader with the new row as its last record, whole; after arbitrary
-//   bytes a lenient reader (as spreadsheets and Python's csv read) still
-//   ends with the new row whole, unless the file was refused.
+// - any start of a file the program writes (mark, header, rows), or of the
+//   same file stored anew by a spreadsheet (without the mark, with LF ends),
+//   cut at any byte, then the repair decideRecordLead asks for and a new row,
+//   is strict UTF-8 and reads by the strict reader with every record before
+//   the cut unchanged, the torn one as one short record and the new row whole
+//   and last; after arbitrary bytes a lenient reader (as spreadsheets and
+//   Python's csv read) still ends with the new row whole, unless the file
+//   was refused.
 #include "engine/record_row.h"
 #include "engine/text.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/support/strict_reading.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -22,58 +26,7 @@
 
 namespace {
 
-template <typename Char> using Record = std::vector<std::basic_string<Char>>;
-
-// RFC 4180 to the letter: every record ends in CR LF, a quoted field is
-// followed by a comma or the record's end, an unquoted field holds no double
-// quote, CR or LF. False for anything else.
-template <typename Char>
-bool readStrict(const std::basic_string<Char>& text, std::vector<Record<Char>>& records) {
-    size_t at = 0;
-    while (at < text.size()) {
-        Record<Char> record;
-        for (;;) {
-            std::basic_string<Char> field;
-            if (at < text.size() && text[at] == Char('"')) {
-                ++at;
-                for (;;) {
-                    if (at >= text.size()) {
-                        return false;
-                    }
-                    if (text[at] == Char('"')) {
-                        if (at + 1 < text.size() && text[at + 1] == Char('"')) {
-                            field += Char('"');
-                            at += 2;
-                            continue;
-                        }
-                        ++at;
-                        break;
-                    }
-                    field += text[at++];
-                }
-            } else {
-                while (at < text.size() && text[at] != Char(',') && text[at] != Char('\r')) {
-                    if (text[at] == Char('"') || text[at] == Char('\n')) {
-                        return false;
-                    }
-                    field += text[at++];
-                }
-            }
-            record.push_back(field);
-            if (at < text.size() && text[at] == Char(',')) {
-                ++at;
-                continue;
-            }
-            if (at + 1 < text.size() && text[at] == Char('\r') && text[at + 1] == Char('\n')) {
-                at += 2;
-                break;
-            }
-            return false;
-        }
-        records.push_back(record);
-    }
-    return true;
-}
+template <typename Char> using Record = StrictRecord<Char>;
 
 // What spreadsheets and Python's csv module make of any bytes: a double
 // quote opens a field only as its first byte, text after a closing quote
@@ -214,6 +167,69 @@ void checkRow(const GuardedText& row, const std::vector<std::wstring>& fields) {
     }
 }
 
+std::string withoutMark(const std::string& file) {
+    return file.compare(0, 3, "\xEF\xBB\xBF") == 0 ? file.substr(3) : file;
+}
+
+// The file as a spreadsheet stores it with LF ends.
+std::string withLineEnd(const std::string& text, const std::string& lineEnd) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 2, "\r\n") == 0) {
+            out += lineEnd;
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// Whether torn is what a cut leaves of whole: the same fields, the last one
+// a start of its whole field, none after it.
+bool isShortOf(const Record<char>& torn, const Record<char>& whole) {
+    if (torn.empty() || torn.size() > whole.size()) {
+        return false;
+    }
+    for (size_t i = 0; i + 1 < torn.size(); ++i) {
+        if (torn[i] != whole[i]) {
+            return false;
+        }
+    }
+    return whole[torn.size() - 1].compare(0, torn.back().size(), torn.back()) == 0;
+}
+
+// A written file cut at cut bytes and saved once more: strict UTF-8, the
+// records before the cut unchanged with their own line ends, then the torn
+// record (or the header made whole, as header) closed with CR LF, then the
+// new row.
+void checkRepaired(const std::string& saved, size_t cut, const std::vector<size_t>& ends,
+                   const std::vector<Record<char>>& whole, const std::string& lineEnd,
+                   const RecordLead& lead, const Record<char>& header, const Record<char>& newRow) {
+    FUZZ_CHECK(isStrictUtf8(saved));
+    size_t before = 0;
+    while (before < ends.size() && ends[before] <= cut) {
+        ++before;
+    }
+    const size_t earlierEnd = before > 0 ? ends[before - 1] : 0;
+    std::vector<Record<char>> earlier;
+    FUZZ_CHECK(readStrict(withoutMark(saved.substr(0, earlierEnd)), earlier, lineEnd));
+    FUZZ_CHECK(earlier.size() == before);
+    for (size_t i = 0; i < before; ++i) {
+        FUZZ_CHECK(earlier[i] == whole[i]);
+    }
+    std::vector<Record<char>> later;
+    FUZZ_CHECK(readStrict(withoutMark(saved.substr(earlierEnd)), later));
+    FUZZ_CHECK(!later.empty() && later.back() == newRow);
+    if (lead.headFrom != RECORD_NO_HEAD) {
+        FUZZ_CHECK(later.size() == 2 && later[0] == header); // as the save writes it
+    } else if (cut == earlierEnd) {
+        FUZZ_CHECK(later.size() == 1);
+    } else {
+        FUZZ_CHECK(later.size() == 2 && isShortOf(later[0], whole[before]));
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -272,10 +288,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     GuardedText fullHeader(RECORD_HEADER_CAPACITY);
     buildHeaderRow(tool, fullHeader.text(), fullHeader.capacity);
     const bool written = fdp.ConsumeBool();
+    const bool marked = !written || fdp.ConsumeBool();
+    const std::string lineEnd = written && fdp.ConsumeBool() ? "\n" : "\r\n";
     std::string file;
+    std::vector<size_t> ends; // where each record of the written file ends
+    std::vector<Record<char>> whole;
     if (written) {
-        file =
-            "\xEF\xBB\xBF" + utf8(fullHeader.text()) + utf8(fullRow.text()) + utf8(fullRow.text());
+        file = marked ? "\xEF\xBB\xBF" : "";
+        for (const wchar_t* text : {fullHeader.text(), fullRow.text(), fullRow.text()}) {
+            file += withLineEnd(utf8(text), lineEnd);
+            ends.push_back(file.size());
+        }
+        FUZZ_CHECK(readStrict(withoutMark(file), whole, lineEnd) && whole.size() == 3);
         file.resize(fdp.ConsumeIntegralInRange<size_t>(0, file.size()));
     } else {
         file = fdp.ConsumeRandomLengthString(2000);
@@ -289,23 +313,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         at += count;
     }
     FUZZ_CHECK(scan.size == static_cast<int64_t>(file.size()));
-    const RecordLead lead = decideRecordLead(scan);
+    const RecordLead lead = decideRecordLead(scan, fullHeader.text());
     std::vector<char> bytes(RECORD_BYTES_CAPACITY);
     const int32_t count = formRecordBytes(lead, fullHeader.text(), fullRow.text(), bytes.data(),
                                           static_cast<int32_t>(bytes.size()));
     if (lead.refused) {
-        FUZZ_CHECK(!written || file.compare(0, 3, "\xEF\xBB\xBF") != 0);
+        FUZZ_CHECK(!written);
         FUZZ_CHECK(count == -1);
         return 0;
     }
     FUZZ_CHECK(count > 0);
-    const std::string saved = file + std::string(bytes.data(), static_cast<size_t>(count));
+    FUZZ_CHECK(lead.dropBytes >= 0 && lead.dropBytes <= 3 &&
+               static_cast<size_t>(lead.dropBytes) <= file.size());
+    // Only bytes of a character cut short go: bytes that open a character
+    // and the continuation bytes after them.
+    const std::string kept = file.substr(0, file.size() - static_cast<size_t>(lead.dropBytes));
+    const std::string gone = file.substr(kept.size());
+    for (size_t i = 0; i < gone.size(); ++i) {
+        const auto b = static_cast<unsigned char>(gone[i]);
+        FUZZ_CHECK(i == 0 ? b >= 0xC2 && b <= 0xF4 : b >= 0x80 && b <= 0xBF);
+    }
+    const std::string saved = kept + std::string(bytes.data(), static_cast<size_t>(count));
     std::vector<Record<char>> newRow;
     FUZZ_CHECK(readStrict(utf8(fullRow.text()), newRow) && newRow.size() == 1);
     if (written) {
-        std::vector<Record<char>> records;
-        FUZZ_CHECK(readStrict(saved.substr(3), records));
-        FUZZ_CHECK(!records.empty() && records.back() == newRow[0]);
+        std::vector<Record<char>> header;
+        FUZZ_CHECK(readStrict(utf8(fullHeader.text()), header) && header.size() == 1);
+        checkRepaired(saved, file.size(), ends, whole, lineEnd, lead, header[0], newRow[0]);
     }
     FUZZ_CHECK(readLenientLast(saved) == newRow[0]);
     return 0;

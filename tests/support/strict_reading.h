@@ -1,0 +1,93 @@
+// Readers as strict as the standards: the tests of the record file judge
+// what the program writes by them, never by the program's own look at it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+template <typename Char> using StrictRecord = std::vector<std::basic_string<Char>>;
+
+// RFC 4180 to the letter, but for the line end, which a file stored anew by a
+// spreadsheet may have as LF: every record ends in lineEnd, a quoted field is
+// followed by a comma or the record's end, an unquoted field holds no double
+// quote, CR or LF. False for anything else.
+template <typename Char>
+bool readStrict(const std::basic_string<Char>& text, std::vector<StrictRecord<Char>>& records,
+                const std::basic_string<Char>& lineEnd = {Char('\r'), Char('\n')}) {
+    size_t at = 0;
+    while (at < text.size()) {
+        StrictRecord<Char> record;
+        for (;;) {
+            std::basic_string<Char> field;
+            if (at < text.size() && text[at] == Char('"')) {
+                ++at;
+                for (;;) {
+                    if (at >= text.size()) {
+                        return false;
+                    }
+                    if (text[at] == Char('"')) {
+                        if (at + 1 < text.size() && text[at + 1] == Char('"')) {
+                            field += Char('"');
+                            at += 2;
+                            continue;
+                        }
+                        ++at;
+                        break;
+                    }
+                    field += text[at++];
+                }
+            } else {
+                while (at < text.size() && text[at] != Char(',') && text[at] != lineEnd[0]) {
+                    if (text[at] == Char('"') || text[at] == Char('\r') || text[at] == Char('\n')) {
+                        return false;
+                    }
+                    field += text[at++];
+                }
+            }
+            record.push_back(field);
+            if (at < text.size() && text[at] == Char(',')) {
+                ++at;
+                continue;
+            }
+            if (text.compare(at, lineEnd.size(), lineEnd) == 0) {
+                at += lineEnd.size();
+                break;
+            }
+            return false;
+        }
+        records.push_back(record);
+    }
+    return true;
+}
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF, no
+// sequence cut short.
+inline bool isStrictUtf8(const std::string& bytes) {
+    size_t at = 0;
+    while (at < bytes.size()) {
+        const auto b = static_cast<unsigned char>(bytes[at]);
+        if (b < 0x80) {
+            ++at;
+            continue;
+        }
+        const size_t length = b >= 0xC2 && b <= 0xDF   ? 2
+                              : b >= 0xE0 && b <= 0xEF ? 3
+                              : b >= 0xF0 && b <= 0xF4 ? 4
+                                                       : 0;
+        if (length == 0 || at + length > bytes.size()) {
+            return false;
+        }
+        // The second byte's range rules out overlong forms, surrogates and
+        // code points above U+10FFFF.
+        const unsigned char low = b == 0xE0 ? 0xA0 : b == 0xF0 ? 0x90 : 0x80;
+        const unsigned char high = b == 0xED ? 0x9F : b == 0xF4 ? 0x8F : 0xBF;
+        for (size_t i = 1; i < length; ++i) {
+            const auto next = static_cast<unsigned char>(bytes[at + i]);
+            if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) {
+                return false;
+            }
+        }
+        at += length;
+    }
+    return true;
+}

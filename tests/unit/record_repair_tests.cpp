@@ -1,0 +1,190 @@
+// A record file cut at every byte, as a power cut may leave it, then saved
+// once more: the file is strict UTF-8 again, every record before the cut is
+// whole, the torn one reads as one short record and the new row is whole and
+// last. The files are what the program writes (mark, header and rows of the
+// built-in tool with Chinese labels and results), and what a spreadsheet
+// makes of them when it stores them anew: without the mark, with LF ends.
+#include "engine/record_row.h"
+#include "engine/text.h"
+#include "engine/tool.h"
+#include "tests/support/strict_reading.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Record = StrictRecord<char>;
+
+const char MARK[] = "\xEF\xBB\xBF";
+
+// A leading mark is skipped; the records end in lineEnd.
+bool readRecords(const std::string& file, const std::string& lineEnd,
+                 std::vector<Record>& records) {
+    const size_t from = file.compare(0, 3, MARK) == 0 ? 3 : 0;
+    return readStrict(file.substr(from), records, lineEnd);
+}
+
+std::string utf8(const std::wstring& text) {
+    std::vector<char> bytes(text.size() * 3 + 1);
+    const int32_t count =
+        appendUtf8(bytes.data(), static_cast<int32_t>(bytes.size()), 0, text.c_str());
+    EXPECT_GE(count, 0);
+    return std::string(bytes.data(), static_cast<size_t>(count < 0 ? 0 : count));
+}
+
+std::string withLineEnd(std::string text, const std::string& lineEnd) {
+    if (lineEnd == "\r\n") {
+        return text;
+    }
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 2, "\r\n") == 0) {
+            out += lineEnd;
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// The rows the program writes for the built-in tool, with its real results.
+std::vector<std::string> savedRows(const std::string& lineEnd) {
+    const ToolDefinition& tool = builtInTool();
+    const double inputs[][2] = {{15, 5}, {8.5, 9}, {22, 12.5}};
+    std::vector<std::string> rows;
+    wchar_t header[RECORD_HEADER_CAPACITY];
+    buildHeaderRow(tool, header, countOf(header));
+    rows.push_back(withLineEnd(utf8(header), lineEnd));
+    int32_t minute = 0;
+    for (const auto& values : inputs) {
+        wchar_t result[8192];
+        wchar_t verdict[256];
+        int32_t level = 0;
+        evaluateTool(tool, values, result, countOf(result), verdict, countOf(verdict), &level,
+                     nullptr, 0);
+        wchar_t row[RECORD_ROW_CAPACITY];
+        buildDataRow(tool, values, result, {2026, 12, 13, 8, minute++, 5}, row, countOf(row));
+        rows.push_back(withLineEnd(utf8(row), lineEnd));
+    }
+    return rows;
+}
+
+// Whether torn is what a cut leaves of whole: the same fields, the last one
+// a start of its whole field, none after it.
+bool isShortOf(const Record& torn, const Record& whole) {
+    if (torn.empty() || torn.size() > whole.size()) {
+        return false;
+    }
+    for (size_t i = 0; i + 1 < torn.size(); ++i) {
+        if (torn[i] != whole[i]) {
+            return false;
+        }
+    }
+    return whole[torn.size() - 1].compare(0, torn.back().size(), torn.back()) == 0;
+}
+
+struct FileKind {
+    const char* name;
+    bool mark;
+    const char* lineEnd;
+};
+
+class RecordRepairTest : public ::testing::TestWithParam<FileKind> {};
+
+TEST_P(RecordRepairTest, EveryCutReadsWholeAfterOneSave) {
+    const FileKind kind = GetParam();
+    const std::vector<std::string> rows = savedRows(kind.lineEnd);
+    std::vector<Record> whole;
+    std::string file = kind.mark ? MARK : "";
+    std::vector<size_t> ends; // where each record ends in the file
+    for (const std::string& row : rows) {
+        file += row;
+        ends.push_back(file.size());
+    }
+    ASSERT_TRUE(readRecords(file, kind.lineEnd, whole));
+    ASSERT_EQ(whole.size(), rows.size());
+
+    const ToolDefinition& tool = builtInTool();
+    wchar_t header[RECORD_HEADER_CAPACITY];
+    buildHeaderRow(tool, header, countOf(header));
+    wchar_t newRow[RECORD_ROW_CAPACITY];
+    const double values[] = {30, 7.5};
+    buildDataRow(tool, values, L"新的一行：体重 30 kg\r\n", {2026, 12, 13, 9, 0, 0}, newRow,
+                 countOf(newRow));
+    std::vector<Record> newRecord;
+    ASSERT_TRUE(readRecords(utf8(newRow), "\r\n", newRecord));
+
+    int32_t dropped = 0;
+    for (size_t cut = 0; cut <= file.size(); ++cut) {
+        const std::string torn = file.substr(0, cut);
+        RecordFileScan scan = {};
+        scanRecordBytes(scan, torn.data(), static_cast<int32_t>(torn.size()));
+        const RecordLead lead = decideRecordLead(scan, header);
+        ASSERT_FALSE(lead.refused) << kind.name << " cut at " << cut;
+        ASSERT_GE(lead.dropBytes, 0);
+        ASSERT_LE(lead.dropBytes, 3);
+        dropped += lead.dropBytes > 0 ? 1 : 0;
+        std::vector<char> bytes(RECORD_BYTES_CAPACITY);
+        const int32_t count =
+            formRecordBytes(lead, header, newRow, bytes.data(), static_cast<int32_t>(bytes.size()));
+        ASSERT_GT(count, 0) << kind.name << " cut at " << cut;
+        // Only the bytes of the cut character go; every other byte stays.
+        const std::string saved =
+            torn.substr(0, torn.size() - static_cast<size_t>(lead.dropBytes)) +
+            std::string(bytes.data(), static_cast<size_t>(count));
+        ASSERT_TRUE(isStrictUtf8(saved)) << kind.name << " cut at " << cut;
+
+        // The records before the cut keep their bytes and their line ends;
+        // after them come the torn record (or the header, made whole), closed
+        // by the save with CR LF, and the new row.
+        size_t before = 0;
+        while (before < ends.size() && ends[before] <= cut) {
+            ++before;
+        }
+        const size_t earlierEnd = before > 0 ? ends[before - 1] : 0;
+        std::vector<Record> earlier;
+        ASSERT_TRUE(readRecords(saved.substr(0, earlierEnd), kind.lineEnd, earlier))
+            << kind.name << " cut at " << cut;
+        ASSERT_EQ(earlier.size(), before) << kind.name << " cut at " << cut;
+        for (size_t i = 0; i < before; ++i) {
+            EXPECT_EQ(earlier[i], whole[i]) << kind.name << " cut at " << cut;
+        }
+        std::vector<Record> later;
+        ASSERT_TRUE(readRecords(saved.substr(earlierEnd), "\r\n", later))
+            << kind.name << " cut at " << cut;
+        ASSERT_FALSE(later.empty());
+        EXPECT_EQ(later.back(), newRecord[0]) << kind.name << " cut at " << cut;
+        if (lead.headFrom != RECORD_NO_HEAD) {
+            ASSERT_EQ(later.size(), 2u) << kind.name << " cut at " << cut;
+            EXPECT_EQ(later[0], whole[0]) << kind.name << " cut at " << cut;
+        } else if (cut == earlierEnd) {
+            EXPECT_EQ(later.size(), 1u) << kind.name << " cut at " << cut;
+        } else {
+            ASSERT_EQ(later.size(), 2u) << kind.name << " cut at " << cut;
+            EXPECT_TRUE(isShortOf(later[0], whole[before])) << kind.name << " cut at " << cut;
+        }
+    }
+    std::printf("%s: %zu offsets, %d of them inside a character\n", kind.name, file.size() + 1,
+                dropped);
+    EXPECT_GT(dropped, 0);
+}
+
+const FileKind FILE_KINDS[] = {
+    {"MarkCrLf", true, "\r\n"},
+    {"MarkLf", true, "\n"},
+    {"NoMarkCrLf", false, "\r\n"},
+    {"NoMarkLf", false, "\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, RecordRepairTest, ::testing::ValuesIn(FILE_KINDS),
+                         [](const ::testing::TestParamInfo<FileKind>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
