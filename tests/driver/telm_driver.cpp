@@ -17,11 +17,11 @@
 //                                    window and client rects on screen, focus
 //                                    ("main", "none" or the focused control's
 //                                    id), children (id, class, text, style,
-//                                    x, y, width, height in client coords)
+//                                    x, y, width, height in client coords,
+//                                    font: face, height, weight or null)
 //   telm_driver text ID              text of the child control with id ID
 //   telm_driver set ID TEXT          sets a control's text by WM_SETTEXT (for
 //                                    entries no keyboard can type, like tabs)
-//   telm_driver click ID             posts BM_CLICK to the button with id ID
 //   telm_driver selection ID         the selection of edit control ID as
 //                                    "START END" (units from the start)
 //   telm_driver pixel X Y [X Y...]   colour at each client point, "RRGGBB"
@@ -44,9 +44,8 @@
 //                                    those buttons, empty where missing) and
 //                                    default ("ok", "yes", "no" or "none")
 //   telm_driver nobox TITLE          succeeds when no box with TITLE is open
-//   telm_driver answer TITLE [MS]    waits for the box and presses its OK
 //   telm_driver clipboard            Unicode text on the clipboard, exactly
-//                                    (CR LF kept); exit code 3 when it holds
+//                                    (CR LF kept); exit code 12 when it holds
 //                                    no text
 //   telm_driver set-clipboard TEXT   puts TEXT on the clipboard
 //   telm_driver hold-clipboard MS    opens the clipboard, prints "held", keeps
@@ -63,10 +62,6 @@
 //                                    crashes (HOW "crash") or hangs ("hang"),
 //                                    so that a test sees a driver that fails
 //                                    after it started reported, and run once
-//   telm_driver layout               JSON of the window's layout, fonts,
-//                                    colours and control ids as the program
-//                                    is built with them (ui/layout.h), so
-//                                    that tests never retype them
 //
 // Texts are printed as UTF-8 without a trailing line break (JSON and pixel
 // lists end in one). The first line on standard error, "telm_driver: running",
@@ -79,8 +74,6 @@
 //   11  bad command line
 //   12  the clipboard holds no text
 #include "engine/text.h"
-#include "ui/layout.h"
-#include "ui/window_state.h"
 
 #include <windows.h>
 
@@ -314,6 +307,20 @@ std::string focusOf(HWND mainWindow) {
     return id;
 }
 
+// The font a control draws its text with (WM_GETFONT), as it was made:
+// face, height (of its negative, the character height) and weight; null
+// when the control has none of its own.
+std::string jsonFontOf(HWND control) {
+    LOGFONTW font = {};
+    const auto handle = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+    if (!handle || GetObjectW(handle, sizeof font, &font) != sizeof font) {
+        return "null";
+    }
+    return "{\"face\": " + jsonString(font.lfFaceName) +
+           ", \"height\": " + std::to_string(-font.lfHeight) +
+           ", \"weight\": " + std::to_string(font.lfWeight) + "}";
+}
+
 struct ChildList {
     HWND parent;
     std::string json;
@@ -335,7 +342,7 @@ BOOL CALLBACK describeChild(HWND child, LPARAM context) {
     }
     list->json += std::string("{") + numbers + "\"class\": " + jsonString(className(child)) +
                   ", \"text\": " + jsonString(windowText(child)) + ", \"rect\": " + jsonRect(rect) +
-                  "}";
+                  ", \"font\": " + jsonFontOf(child) + "}";
     return TRUE;
 }
 
@@ -383,13 +390,15 @@ int pixels(HWND window, int argc, wchar_t** argv) {
 
 int usage() {
     complain("usage: telm_driver "
-             "serve|wait|info|text|set|click|selection|pixel|count|match-text|box|nobox|answer|"
-             "clipboard|set-clipboard|hold-clipboard|close|layout ...\n");
+             "serve|windows|wait-new|wait|info|text|set|selection|pixel|count|match-text|box|"
+             "nobox|clipboard|set-clipboard|hold-clipboard|close|keep-desktop|mouse ...\n");
     return EXIT_USAGE;
 }
 
+// A colour written as six hex digits RRGGBB.
 COLORREF colourArgument(const wchar_t* text) {
-    return colourFromHex(std::wcstoul(text, nullptr, 16));
+    const unsigned long rrggbb = std::wcstoul(text, nullptr, 16);
+    return RGB((rrggbb >> 16) & 0xFF, (rrggbb >> 8) & 0xFF, rrggbb & 0xFF);
 }
 
 // A top-down 32-bit bitmap of width x height whose pixels can be read.
@@ -690,113 +699,6 @@ int keepDesktop() {
     return 0;
 }
 
-std::string jsonBox(const Box& box) {
-    char text[96];
-    std::snprintf(text, sizeof text, "[%d, %d, %d, %d]", box.x, box.y, box.width, box.height);
-    return text;
-}
-
-std::string jsonColour(COLORREF colour) {
-    char text[16];
-    std::snprintf(text, sizeof text, "\"%02X%02X%02X\"", GetRValue(colour), GetGValue(colour),
-                  GetBValue(colour));
-    return text;
-}
-
-std::string jsonFont(const FontSpec& font) {
-    return "{\"face\": " + jsonString(font.face) + ", \"height\": " + std::to_string(font.height) +
-           ", \"weight\": " + std::to_string(font.weight) + "}";
-}
-
-template <typename T> struct Named {
-    const char* name;
-    T value;
-};
-
-template <typename T, size_t N, typename Format>
-std::string jsonObject(const Named<T> (&entries)[N], Format format) {
-    std::string out = "{";
-    for (const Named<T>& entry : entries) {
-        out += std::string(out.size() > 1 ? ", " : "") + "\"" + entry.name +
-               "\": " + format(entry.value);
-    }
-    return out + "}";
-}
-
-int layout() {
-    const Named<Box> boxes[] = {
-        {"client", CLIENT_BOX},
-        {"header_band", HEADER_BAND},
-        {"accent_stripe", ACCENT_STRIPE},
-        {"title", TITLE_BOX},
-        {"subtitle", SUBTITLE_BOX},
-        {"web_address", WEB_ADDRESS_BOX},
-        {"input_panel", INPUT_PANEL},
-        {"result_panel", RESULT_PANEL},
-        {"input_heading", INPUT_HEADING_BOX},
-        {"result_heading", RESULT_HEADING_BOX},
-        {"input_heading_rule", INPUT_HEADING_RULE},
-        {"result_heading_rule", RESULT_HEADING_RULE},
-        {"row_label", ROW_LABEL},
-        {"row_field", ROW_FIELD},
-        {"row_unit", ROW_UNIT},
-        {"verdict", VERDICT_BOX},
-        {"result", RESULT_BOX},
-        {"hint", HINT_BOX},
-        {"reference", REFERENCE_BOX},
-        {"bottom_bar", BOTTOM_BAR},
-        {"status", STATUS_BOX},
-        {"calculate_button", CALCULATE_BUTTON_BOX},
-        {"save_button", SAVE_BUTTON_BOX},
-        {"copy_button", COPY_BUTTON_BOX},
-        {"reset_button", RESET_BUTTON_BOX},
-        {"about_button", ABOUT_BUTTON_BOX},
-    };
-    const Named<int> numbers[] = {
-        {"first_row_y", FIRST_ROW_Y},
-        {"row_pitch", ROW_PITCH},
-    };
-    const Named<FontSpec> fonts[] = {
-        {"title", TITLE_FONT},   {"heading", HEADING_FONT}, {"label", LABEL_FONT},
-        {"input", INPUT_FONT},   {"verdict", VERDICT_FONT}, {"result", RESULT_FONT},
-        {"button", BUTTON_FONT}, {"small", SMALL_FONT},
-    };
-    const Named<COLORREF> colours[] = {
-        {"background", BACKGROUND_COLOUR},
-        {"header", HEADER_COLOUR},
-        {"accent", ACCENT_COLOUR},
-        {"white", WHITE},
-        {"subtitle", SUBTITLE_COLOUR},
-        {"web_address", WEB_ADDRESS_COLOUR},
-        {"panel_outline", PANEL_OUTLINE},
-        {"heading_rule", HEADING_RULE},
-        {"bottom_bar", BOTTOM_BAR_COLOUR},
-        {"muted_text", MUTED_TEXT},
-        {"body_text", BODY_TEXT},
-        {"primary_fill", PRIMARY_FILL},
-        {"primary_pressed", PRIMARY_PRESSED},
-        {"primary_outline", PRIMARY_OUTLINE},
-        {"secondary_fill", SECONDARY_FILL},
-        {"secondary_pressed", SECONDARY_PRESSED},
-        {"secondary_outline", SECONDARY_OUTLINE},
-    };
-    const Named<int> ids[] = {
-        {"calculate", IDC_CALCULATE}, {"save", IDC_SAVE},   {"copy", IDC_COPY},
-        {"reset", IDC_RESET},         {"about", IDC_ABOUT}, {"input_first", IDC_INPUT_FIRST},
-        {"result", IDC_RESULT},
-    };
-    const auto integer = [](int value) { return std::to_string(value); };
-    std::string verdictColours;
-    for (COLORREF colour : VERDICT_COLOURS) {
-        verdictColours += (verdictColours.empty() ? "" : ", ") + jsonColour(colour);
-    }
-    write("{\"boxes\": " + jsonObject(boxes, jsonBox) + ",\n \"numbers\": " +
-          jsonObject(numbers, integer) + ",\n \"fonts\": " + jsonObject(fonts, jsonFont) +
-          ",\n \"colours\": " + jsonObject(colours, jsonColour) + ",\n \"verdict_colours\": [" +
-          verdictColours + "]" + ",\n \"ids\": " + jsonObject(ids, integer) + "}\n");
-    return 0;
-}
-
 // Leaves a trace of the run in file, then fails the way a broken driver would.
 int failAfterStart(const std::wstring& how, const wchar_t* file) {
     if (FILE* trace = _wfopen(file, L"ab")) {
@@ -861,11 +763,6 @@ int mainWindowCommand(const std::wstring& command, int argc, wchar_t** argv, HWN
         write(std::to_string(LOWORD(selection)) + " " + std::to_string(HIWORD(selection)) + "\n");
         return 0;
     }
-    if (command == L"click") {
-        // Posted, not sent: the command may open a modal box, and a sent
-        // message would keep this process waiting until the box closes.
-        return PostMessageW(control, BM_CLICK, 0, 0) ? 0 : EXIT_FAILED;
-    }
     return usage();
 }
 
@@ -881,7 +778,7 @@ int runCommand(int argc, wchar_t** argv) {
         return usage();
     }
     const std::wstring command = argv[1];
-    if (command == L"box" || command == L"answer") {
+    if (command == L"box") {
         if (argc < 3) {
             return usage();
         }
@@ -892,16 +789,10 @@ int runCommand(int argc, wchar_t** argv) {
             complain("message box not found\n");
             return EXIT_FAILED;
         }
-        if (command == L"box") {
-            return describeBox(box, deadline);
-        }
-        return PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0) ? 0 : EXIT_FAILED;
+        return describeBox(box, deadline);
     }
     if (command == L"nobox") {
         return argc >= 3 && !FindWindowW(MESSAGE_BOX_CLASS, argv[2]) ? 0 : EXIT_FAILED;
-    }
-    if (command == L"layout") {
-        return layout();
     }
     if (command == L"mouse") {
         write(std::to_string(GetDoubleClickTime()) + " " +
@@ -957,7 +848,7 @@ bool readExactly(HANDLE in, char* bytes, size_t size) {
 
 // Reads a decimal number and its line break; false at the end of the input
 // or on anything else.
-bool readNumber(HANDLE in, size_t& value) {
+bool readDecimalLine(HANDLE in, size_t& value) {
     value = 0;
     for (size_t digits = 0; digits <= MAX_NUMBER_DIGITS; ++digits) {
         char c = 0;
@@ -991,13 +882,13 @@ std::wstring wide(const std::string& bytes) {
 // bytes. False when the input ends or is not such a request.
 bool readRequest(HANDLE in, std::vector<std::wstring>& arguments) {
     size_t count = 0;
-    if (!readNumber(in, count) || count > MAX_ARGUMENTS) {
+    if (!readDecimalLine(in, count) || count > MAX_ARGUMENTS) {
         return false;
     }
     arguments.clear();
     for (size_t i = 0; i < count; ++i) {
         size_t length = 0;
-        if (!readNumber(in, length) || length > MAX_ARGUMENT_BYTES) {
+        if (!readDecimalLine(in, length) || length > MAX_ARGUMENT_BYTES) {
             return false;
         }
         std::string bytes(length, '\0');
