@@ -17,8 +17,7 @@
 //                                    window and client rects on screen, focus
 //                                    ("main", "none" or the focused control's
 //                                    id), children (id, class, text, style,
-//                                    x, y, width, height in client coords,
-//                                    font: face, height, weight or null)
+//                                    x, y, width, height in client coords)
 //   telm_driver text ID              text of the child control with id ID
 //   telm_driver set ID TEXT          sets a control's text by WM_SETTEXT (for
 //                                    entries no keyboard can type, like tabs)
@@ -36,6 +35,14 @@
 //                                    client box differ from it by more than
 //                                    blending noise: 0 when the window shows
 //                                    that text there
+//   telm_driver match-wrapped X Y W H FACE HEIGHT WEIGHT FLAGS INK PAPER TEXT
+//                                    the same for text as a static control
+//                                    draws it: wrapped at words, from the top
+//   telm_driver match-edit ID FACE HEIGHT WEIGHT INK PAPER
+//                                    the first line of edit control ID's text
+//                                    drawn in that font and ink from where
+//                                    the control puts its first character:
+//                                    how many pixels differ (0: that font)
 //   telm_driver box TITLE [MS]       waits for the message box with TITLE and
 //                                    prints JSON: text, owner_is_main, icon
 //                                    ("warning", "information", "other"),
@@ -307,20 +314,6 @@ std::string focusOf(HWND mainWindow) {
     return id;
 }
 
-// The font a control draws its text with (WM_GETFONT), as it was made:
-// face, height (of its negative, the character height) and weight; null
-// when the control has none of its own.
-std::string jsonFontOf(HWND control) {
-    LOGFONTW font = {};
-    const auto handle = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
-    if (!handle || GetObjectW(handle, sizeof font, &font) != sizeof font) {
-        return "null";
-    }
-    return "{\"face\": " + jsonString(font.lfFaceName) +
-           ", \"height\": " + std::to_string(-font.lfHeight) +
-           ", \"weight\": " + std::to_string(font.lfWeight) + "}";
-}
-
 struct ChildList {
     HWND parent;
     std::string json;
@@ -342,7 +335,7 @@ BOOL CALLBACK describeChild(HWND child, LPARAM context) {
     }
     list->json += std::string("{") + numbers + "\"class\": " + jsonString(className(child)) +
                   ", \"text\": " + jsonString(windowText(child)) + ", \"rect\": " + jsonRect(rect) +
-                  ", \"font\": " + jsonFontOf(child) + "}";
+                  "}";
     return TRUE;
 }
 
@@ -390,7 +383,8 @@ int pixels(HWND window, int argc, wchar_t** argv) {
 
 int usage() {
     complain("usage: telm_driver "
-             "serve|windows|wait-new|wait|info|text|set|selection|pixel|count|match-text|box|"
+             "serve|windows|wait-new|wait|info|text|set|selection|pixel|count|match-text|"
+             "match-wrapped|match-edit|box|"
              "nobox|clipboard|set-clipboard|hold-clipboard|close|keep-desktop|mouse ...\n");
     return EXIT_USAGE;
 }
@@ -583,7 +577,27 @@ bool closeColours(DWORD first, DWORD second) {
     return true;
 }
 
-int matchText(HWND window, int argc, wchar_t** argv) {
+HFONT makeFont(const wchar_t* face, int height, int weight) {
+    return CreateFontW(-height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                       DEFAULT_PITCH | FF_DONTCARE, face);
+}
+
+// How many pixels of the client box {x, y, x+width, y+height} differ from
+// expected by more than blending noise.
+long differingPixels(HWND window, int x, int y, const Canvas& expected, int width, int height) {
+    Canvas screen = grab(window, x, y, width, height);
+    long differing = 0;
+    for (int i = 0; i < width * height; ++i) {
+        differing += !closeColours(screen.pixels[i], expected.pixels[i]);
+    }
+    freeCanvas(screen);
+    return differing;
+}
+
+// match-text and match-wrapped: TEXT drawn by DrawTextW with baseFlags and
+// FLAGS in the box, compared with the screen.
+int matchText(HWND window, int argc, wchar_t** argv, UINT baseFlags) {
     if (argc < 13) {
         return usage();
     }
@@ -594,23 +608,57 @@ int matchText(HWND window, int argc, wchar_t** argv) {
     RECT box = {0, 0, width, height};
     FillRect(expected.dc, &box, paper);
     DeleteObject(paper);
-    HFONT font = CreateFontW(-number(argv[7]), 0, 0, 0, number(argv[8]), FALSE, FALSE, FALSE,
-                             DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                             CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, argv[6]);
+    HFONT font = makeFont(argv[6], number(argv[7]), number(argv[8]));
     HGDIOBJ previousFont = SelectObject(expected.dc, font);
     SetBkMode(expected.dc, TRANSPARENT);
     SetTextColor(expected.dc, colourArgument(argv[10]));
-    DrawTextW(expected.dc, argv[12], -1, &box,
-              DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | static_cast<UINT>(number(argv[9])));
+    DrawTextW(expected.dc, argv[12], -1, &box, baseFlags | static_cast<UINT>(number(argv[9])));
     SelectObject(expected.dc, previousFont);
     DeleteObject(font);
     GdiFlush();
-    Canvas screen = grab(window, number(argv[2]), number(argv[3]), width, height);
-    long differing = 0;
-    for (int i = 0; i < width * height; ++i) {
-        differing += !closeColours(screen.pixels[i], expected.pixels[i]);
+    const long differing =
+        differingPixels(window, number(argv[2]), number(argv[3]), expected, width, height);
+    freeCanvas(expected);
+    write(std::to_string(differing) + "\n");
+    return 0;
+}
+
+// match-edit: the first line of edit control ID's text as the font FACE of
+// HEIGHT and WEIGHT writes it in INK on PAPER, from where the control puts
+// its first character, compared with the screen.
+int matchEdit(HWND window, HWND edit, int argc, wchar_t** argv) {
+    if (argc < 8) {
+        return usage();
     }
-    freeCanvas(screen);
+    std::wstring text = windowText(edit);
+    text = text.substr(0, text.find_first_of(L"\r\n"));
+    const auto origin = static_cast<DWORD>(SendMessageW(edit, EM_POSFROMCHAR, 0, 0));
+    POINT at = {static_cast<short>(LOWORD(origin)), static_cast<short>(HIWORD(origin))};
+    MapWindowPoints(edit, window, &at, 1);
+    HFONT font = makeFont(argv[3], number(argv[4]), number(argv[5]));
+    Canvas measure = makeCanvas(1, 1);
+    HGDIOBJ previousFont = SelectObject(measure.dc, font);
+    SIZE size = {};
+    GetTextExtentPoint32W(measure.dc, text.c_str(), static_cast<int>(text.size()), &size);
+    TEXTMETRICW metrics = {};
+    GetTextMetricsW(measure.dc, &metrics);
+    SelectObject(measure.dc, previousFont);
+    freeCanvas(measure);
+    const int width = size.cx > 0 ? size.cx : 1;
+    const int height = metrics.tmHeight;
+    Canvas expected = makeCanvas(width, height);
+    HBRUSH paper = CreateSolidBrush(colourArgument(argv[7]));
+    RECT box = {0, 0, width, height};
+    FillRect(expected.dc, &box, paper);
+    DeleteObject(paper);
+    previousFont = SelectObject(expected.dc, font);
+    SetBkMode(expected.dc, TRANSPARENT);
+    SetTextColor(expected.dc, colourArgument(argv[6]));
+    TextOutW(expected.dc, 0, 0, text.c_str(), static_cast<int>(text.size()));
+    SelectObject(expected.dc, previousFont);
+    DeleteObject(font);
+    GdiFlush();
+    const long differing = differingPixels(window, at.x, at.y, expected, width, height);
     freeCanvas(expected);
     write(std::to_string(differing) + "\n");
     return 0;
@@ -737,7 +785,11 @@ int mainWindowCommand(const std::wstring& command, int argc, wchar_t** argv, HWN
         return countColour(window, argc, argv);
     }
     if (command == L"match-text") {
-        return matchText(window, argc, argv);
+        return matchText(window, argc, argv, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+    }
+    if (command == L"match-wrapped") {
+        // As a static control draws its text: wrapped at words, from the top.
+        return matchText(window, argc, argv, DT_WORDBREAK | DT_EXPANDTABS);
     }
     if (command == L"close") {
         return PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : EXIT_FAILED;
@@ -757,6 +809,9 @@ int mainWindowCommand(const std::wstring& command, int argc, wchar_t** argv, HWN
     if (command == L"set" && argc >= 4) {
         SendMessageW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[3]));
         return 0;
+    }
+    if (command == L"match-edit") {
+        return matchEdit(window, control, argc, argv);
     }
     if (command == L"selection") {
         const auto selection = static_cast<DWORD>(SendMessageW(control, EM_GETSEL, 0, 0));

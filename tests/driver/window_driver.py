@@ -577,6 +577,19 @@ class Window:
         return int(self.driver("match-text", *box, font["face"], font["height"], font["weight"],
                           flags, ink, paper, text))
 
+    def wrapped_mismatch(self, box, font, flags, ink, paper, text):
+        """As text_mismatch, for text drawn as a static control draws it:
+        wrapped at words, from the top of box."""
+        return int(self.driver("match-wrapped", *box, font["face"], font["height"],
+                               font["weight"], flags, ink, paper, text))
+
+    def edit_mismatch(self, control_id, font, ink, paper):
+        """Pixels of edit control_id's first line that differ from its text
+        written in font and ink on paper where the control puts it (0: the
+        control shows its text in that font and colour)."""
+        return int(self.driver("match-edit", control_id, font["face"], font["height"],
+                               font["weight"], ink, paper))
+
     def screenshot(self, path, area="window"):
         """Saves what the screen shows of the window ("window") or of its
         client area ("client") as a PNG."""

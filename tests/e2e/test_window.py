@@ -36,11 +36,7 @@ WS_CAPTION, WS_SYSMENU, WS_MINIMIZEBOX = 0xC00000, 0x80000, 0x20000
 WS_THICKFRAME, WS_MAXIMIZEBOX = 0x40000, 0x10000
 
 CONTROL_NAMES = [control[0] for control in expected.CONTROLS]
-# Inks a control's text may be drawn in: each control must show its own and
-# none of the others.
-TEXT_INKS = {"muted_text": expected.COLOURS["muted_text"],
-             "body_text": expected.COLOURS["body_text"],
-             **dict(zip(expected.VERDICT_COLOUR_NAMES, expected.VERDICT_COLOURS))}
+STATICS = [control for control in expected.CONTROLS if control[1] == "Static"]
 
 
 def style_matches(kind, style, bits):
@@ -113,8 +109,6 @@ class TestStart:
         assert (child["class"], child["id"], child["text"]) == (kind, control_id, text), name
         assert child["rect"] == list(box), f"{name} stands at {child['rect']}, not {list(box)}"
         assert style_matches(kind, child["style"], bits), f"{name}: style {child['style']:#x}"
-        assert child["font"] == (expected.font(font) if font else None), \
-            f"{name} has font {child['font']}, not {font}"
 
     def test_no_controls_overlap(self, started):
         children = started.refresh()["children"]
@@ -123,15 +117,17 @@ class TestStart:
                        if overlap(box_a, box_b)]
         assert overlapping == []
 
-    @pytest.mark.parametrize("index", [i for i, c in enumerate(expected.CONTROLS) if c[7]],
-                             ids=[c[0] for c in expected.CONTROLS if c[7]])
-    def test_static_text_colour(self, started, index):
-        """A static's text is drawn in its own ink and in no other text colour."""
-        name, _, _, box, _, _, _, ink = expected.CONTROLS[index]
-        counts = {other: started.count(box, colour) for other, colour in TEXT_INKS.items()}
-        assert counts[ink] > 10, f"{name}: no text in {ink}: {counts}"
-        assert [other for other, n in counts.items() if other != ink and n > 0] == [], \
-            f"{name} shows other inks than {ink}: {counts}"
+    @pytest.mark.parametrize("name, box, text, bits, font, ink",
+                             [(c[0], c[3], c[4], c[5], c[6], c[7]) for c in STATICS],
+                             ids=[c[0] for c in STATICS])
+    def test_static_text(self, started, name, box, text, bits, font, ink):
+        """A static's text in its font and ink, wrapped in its box, right
+        aligned with SS_RIGHT, on the white of its brush."""
+        colours = expected.COLOURS
+        flags = expected.RIGHT if bits == expected.SS_RIGHT else 0
+        assert started.wrapped_mismatch(box, expected.font(font), flags, colours[ink],
+                                        colours["white"], text) == 0, \
+            f"{name} does not show {text!r} in the {font} font and {ink} at {box}"
 
     def test_focus_in_first_field(self, started):
         assert started.focus() == str(expected.field(0))
@@ -203,6 +199,12 @@ def test_calculate_levels(window, layout, artifacts, weight, percent, how, resul
     assert status_shows(window, layout, "计算完成  Varnel")
     assert window.focus() == "main"
     assert window.text(layout.field(1)) == percent  # the key reached no field
+    # With the focus on the window no caret stands in the text.
+    body, white = layout.colours["body_text"], layout.colours["white"]
+    for name in ("体重 field", "脱水程度 field", "result box"):
+        _, _, control_id, _, _, _, font, _ = expected.control(name)
+        assert window.edit_mismatch(control_id, layout.fonts[font], body, white) == 0, \
+            f"{name} does not show its text in the {font} font and body text colour"
     window.screenshot(os.path.join(artifacts, f"window_after_calculate_level_{level}.png"))
 
 

@@ -54,16 +54,14 @@ COLOURS = {
     "secondary_fill": "FFFFFF",
     "secondary_pressed": "E2EAF0",  # (226,234,240)
     "secondary_outline": "CED8E0",  # (206,216,224)
+    "verdict_0": "008060",          # (0,128,96): level 0 and any other
+    "verdict_1": "B08400",          # (176,132,0)
+    "verdict_2": "D66C00",          # (214,108,0)
+    "verdict_3": "BE1E2D",          # (190,30,45)
 }
 
 # The verdict line's ink by level 0 to 3.
-VERDICT_COLOURS = [
-    "008060",  # level 0 and any other: (0,128,96)
-    "B08400",  # level 1: (176,132,0)
-    "D66C00",  # level 2: (214,108,0)
-    "BE1E2D",  # level 3: (190,30,45)
-]
-VERDICT_COLOUR_NAMES = ["level 0", "level 1", "level 2", "level 3"]
+VERDICT_COLOURS = [COLOURS[f"verdict_{level}"] for level in range(4)]
 
 IDS = {"calculate": 1001, "save": 1002, "copy": 1003, "reset": 1004, "about": 1005,
        "input_first": 2000, "result": 3000}
@@ -139,7 +137,7 @@ CONTROLS = [
      "muted_text"),
     ("脱水程度 field", "Edit", 2001, row("row_field", 1), "5", ES_AUTOHSCROLL, "input", None),
     ("脱水程度 unit", "Static", 0, row("row_unit", 1), "%", 0, "small", "muted_text"),
-    ("verdict line", "Static", 0, BOXES["verdict"], PLACEHOLDER, 0, "verdict", "level 0"),
+    ("verdict line", "Static", 0, BOXES["verdict"], PLACEHOLDER, 0, "verdict", "verdict_0"),
     ("result box", "Edit", 3000, BOXES["result"], "", RESULT_STYLE, "result", None),
     ("hint", "Static", 0, BOXES["hint"], HINT, 0, "small", "body_text"),
     ("reference line", "Static", 0, BOXES["reference"], REFERENCE, 0, "small", "muted_text"),
@@ -151,6 +149,13 @@ CONTROLS = [
      None),
     ("About button", "Button", 1005, BOXES["about_button"], "关于", BS_OWNERDRAW, None, None),
 ]
+
+
+
+def control(name):
+    """The row of CONTROLS named name."""
+    return next(row for row in CONTROLS if row[0] == name)
+
 
 # The buttons as drawn: name, box, fill, outline, caption ink.
 BUTTONS = [

@@ -2,6 +2,7 @@
 #include "app/self_test.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -71,6 +72,10 @@ const ExitCodeCase EXIT_CODE_CASES[] = {
     {"SeveralFailing", {"1/0", "nosuch", "a+1"}, 2},
     {"AllFailing", {"1/0", "nosuch", ""}, 2},
 };
+
+void PrintTo(const ExitCodeCase& row, std::ostream* out) {
+    *out << row.name;
+}
 
 class SelfTestExitCode : public ::testing::TestWithParam<ExitCodeCase> {};
 
