@@ -4,6 +4,8 @@
 #include "engine/reports/report_generators.h"
 #include "engine/text.h"
 
+#include <algorithm>
+
 namespace {
 
 using Generator = SeverityLevel (*)(const ToolDefinition& tool, const double* values,
@@ -45,10 +47,11 @@ SeverityLevel generateReport(ReportKind kind, const ToolDefinition& tool, const 
     copyBounded(result, resultCapacity, L"");
     copyBounded(verdict, verdictCapacity, L"");
 
-    for (const ReportRow& row : REPORTS) {
-        if (row.kind == kind) {
-            return row.generate(tool, values, result, resultCapacity, verdict, verdictCapacity);
-        }
+    const ReportRow* const end = REPORTS + countOf(REPORTS);
+    const ReportRow* const row =
+        std::find_if(REPORTS, end, [kind](const ReportRow& r) { return r.kind == kind; });
+    if (row != end) {
+        return row->generate(tool, values, result, resultCapacity, verdict, verdictCapacity);
     }
     // No line break: the note is the whole text.
     appendBounded(result, resultCapacity, L"（该工具暂无自定义报告）");
