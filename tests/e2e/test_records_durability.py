@@ -15,8 +15,7 @@ import pytest
 import winetest
 from actions import calculate, file_bytes, save
 from test_records_csv import SAVES, read_csv, spreadsheet_rows
-from window_driver import (TOOL_WINDOW, Window, answer_box, box, no_box, status_shows,
-                           wait_for)
+from window_driver import TOOL_WINDOW, Window, answer_box, box, no_box, status_shows
 
 BOM = b"\xef\xbb\xbf"
 HEADER = ["时间", "工具", "体重", "脱水程度", "结果"]
