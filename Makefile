@@ -8,15 +8,26 @@ NATIVE := $(BUILD)/native
 SANITIZE := $(BUILD)/asan
 EXE := $(WIN)/TelmMedTool.exe
 
-# Debian packages the build and the tests need.
+# Debian packages the build and the tests need, every one of them: a clean
+# Debian 12 has none of them (make clean-room proves it). strace watches the
+# saves' syncs, git lists the sources for the reproducibility test, chattr
+# (e2fsprogs) makes a record file refuse writing.
 PACKAGES := cmake make g++ googletest libgtest-dev python3 python3-pytest python3-markdown \
 	g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine64 \
 	xvfb xdotool xclip x11-utils imagemagick fonts-wqy-microhei fonts-dejavu-core nsis \
 	clang libclang-rt-14-dev clang-tidy cppcheck valgrind \
-	python3-pytest libreoffice-calc-nogui wixl msitools osslsigncode openssl libfast-float-dev
+	libreoffice-calc-nogui wixl msitools osslsigncode openssl libfast-float-dev \
+	strace git e2fsprogs
+
+# Every run in one locale, whatever the host's: Wine takes its own texts
+# (a message box's Yes and No, which the user guide's screenshots show in
+# English) from it, and Python reads and prints UTF-8 in it. C.UTF-8 is the
+# one UTF-8 locale a minimal Debian 12 has without the locales package.
+export LANG := C.UTF-8
+export LC_ALL := C.UTF-8
 
 .PHONY: all deps build build-win build-native build-asan test test-wine test-hardening run clean \
-	bench bench-check \
+	bench bench-check clean-room \
 	fuzz fuzz-smoke build-fuzz memcheck lint mutate
 
 all: build
@@ -159,6 +170,17 @@ bench: deps
 # Measures afresh (every ratio from the one run) and checks the goals.
 bench-check: bench
 	python3 bench/report.py --check $(BENCH)/engine.json $(BENCH)/startup.json
+
+# The README's two set-up commands on a clean Debian 12, not part of `test`:
+# a minimal root made by debootstrap from this machine's package source, a
+# clone of the current commit copied in, then `make run` without a display
+# and `make test` inside it (tests/cleanroom/run.sh). CLEAN_ROOM names the
+# root's folder (made anew); CLEAN_ROOM_STEPS "run" stops after make run.
+CLEAN_ROOM ?= /var/tmp/telm-clean-room
+CLEAN_ROOM_STEPS ?= run test
+clean-room:
+	@$(MAKE) --no-print-directory deps PACKAGES="debootstrap git"
+	tests/cleanroom/run.sh $(CLEAN_ROOM) $(CLEAN_ROOM_STEPS)
 
 clean:
 	rm -rf $(BUILD)

@@ -88,7 +88,9 @@ bool hasFlag(const Conversion& conversion, char flag) {
     return false;
 }
 
-int readNumber(const wchar_t*& cursor) {
+// Reads the digits of a width or precision at cursor and moves past them;
+// a value past MAX_WIDTH_OR_PRECISION reads as that bound.
+int readWidthOrPrecision(const wchar_t*& cursor) {
     int value = 0;
     while (*cursor >= L'0' && *cursor <= L'9') {
         if (value < MAX_WIDTH_OR_PRECISION) {
@@ -109,11 +111,11 @@ const wchar_t* readConversion(const wchar_t* cursor, Conversion& conversion) {
         ++cursor;
     }
     conversion.flags[flagCount] = 0;
-    conversion.width = (*cursor >= L'0' && *cursor <= L'9') ? readNumber(cursor) : -1;
+    conversion.width = (*cursor >= L'0' && *cursor <= L'9') ? readWidthOrPrecision(cursor) : -1;
     conversion.precision = -1;
     if (*cursor == L'.') {
         ++cursor;
-        conversion.precision = readNumber(cursor);
+        conversion.precision = readWidthOrPrecision(cursor);
     }
     int lengthCount = 0;
     while ((*cursor == L'h' || *cursor == L'l' || *cursor == L'z') &&

@@ -1,7 +1,7 @@
-// The main window's geometry, fonts and colours, written once: the window
-// creation and the painting place and colour everything from here, and the
-// test driver prints these constants for the end-to-end tests, which check
-// the window against them instead of retyping them.
+// The main window's geometry, fonts and colours, written once for the
+// program: the window creation and the painting place and colour everything
+// from here. The end-to-end tests do not read them; they hold the window to
+// the design's numbers, typed on their own (tests/e2e/window_layout_expected.py).
 #pragma once
 
 #include <windows.h>
@@ -108,8 +108,3 @@ inline constexpr COLORREF VERDICT_COLOURS[] = {
     RGB(214, 108, 0),
     RGB(190, 30, 45),
 };
-
-// The colour written as six hex digits RRGGBB, as the test driver takes it.
-constexpr COLORREF colourFromHex(unsigned long rrggbb) {
-    return RGB((rrggbb >> 16) & 0xFF, (rrggbb >> 8) & 0xFF, rrggbb & 0xFF);
-}

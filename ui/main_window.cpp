@@ -130,8 +130,9 @@ LRESULT onCommand(MainWindowState& state, HWND window, WPARAM wParam, LPARAM lPa
         onInputEdited(state);
         return 0;
     }
-    // For the buttons the notification code is not looked at: owner-drawn
-    // buttons send only clicks.
+    // For the buttons the notification code is not looked at: an owner-drawn
+    // button sends BN_CLICKED for a click and BN_DOUBLECLICKED for the second
+    // press of a double click, and either runs the command.
     switch (LOWORD(wParam)) {
     case IDC_CALCULATE:
         onCalculate(state);

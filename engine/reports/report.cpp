@@ -4,6 +4,36 @@
 #include "engine/reports/report_generators.h"
 #include "engine/text.h"
 
+#include <algorithm>
+
+namespace {
+
+using Generator = SeverityLevel (*)(const ToolDefinition& tool, const double* values,
+                                    wchar_t* result, int32_t resultCapacity, wchar_t* verdict,
+                                    int32_t verdictCapacity);
+
+// The generator of each report kind: a new kind is one row of this table.
+struct ReportRow {
+    ReportKind kind;
+    Generator generate;
+};
+
+const ReportRow REPORTS[] = {
+    {ShiftRoster, generateShiftRoster},
+    {DoseTimetable, generateDoseTimetable},
+    {BloodDrawOrder, generateBloodDrawOrder},
+    {CriticalValues, generateCriticalValues},
+    {HighAlertDrugs, generateHighAlertDrugs},
+    {DrugCompatibility, generateDrugCompatibility},
+    {FollowUpPlan, generateFollowUpPlan},
+    {SurgicalSafetyChecklist, generateSurgicalSafetyChecklist},
+    {HandoverTemplate, generateHandoverTemplate},
+    {InfusionCard, generateInfusionCard},
+    {LabPanels, generateLabPanels},
+};
+
+} // namespace
+
 SeverityLevel generateReport(ReportKind kind, const ToolDefinition& tool, const double* values,
                              wchar_t* result, int32_t resultCapacity, wchar_t* verdict,
                              int32_t verdictCapacity) {
@@ -17,38 +47,11 @@ SeverityLevel generateReport(ReportKind kind, const ToolDefinition& tool, const 
     copyBounded(result, resultCapacity, L"");
     copyBounded(verdict, verdictCapacity, L"");
 
-    switch (kind) {
-    case ShiftRoster:
-        return generateShiftRoster(tool, values, result, resultCapacity, verdict, verdictCapacity);
-    case DoseTimetable:
-        return generateDoseTimetable(tool, values, result, resultCapacity, verdict,
-                                     verdictCapacity);
-    case BloodDrawOrder:
-        return generateBloodDrawOrder(tool, values, result, resultCapacity, verdict,
-                                      verdictCapacity);
-    case CriticalValues:
-        return generateCriticalValues(tool, values, result, resultCapacity, verdict,
-                                      verdictCapacity);
-    case HighAlertDrugs:
-        return generateHighAlertDrugs(tool, values, result, resultCapacity, verdict,
-                                      verdictCapacity);
-    case DrugCompatibility:
-        return generateDrugCompatibility(tool, values, result, resultCapacity, verdict,
-                                         verdictCapacity);
-    case FollowUpPlan:
-        return generateFollowUpPlan(tool, values, result, resultCapacity, verdict, verdictCapacity);
-    case SurgicalSafetyChecklist:
-        return generateSurgicalSafetyChecklist(tool, values, result, resultCapacity, verdict,
-                                               verdictCapacity);
-    case HandoverTemplate:
-        return generateHandoverTemplate(tool, values, result, resultCapacity, verdict,
-                                        verdictCapacity);
-    case InfusionCard:
-        return generateInfusionCard(tool, values, result, resultCapacity, verdict, verdictCapacity);
-    case LabPanels:
-        return generateLabPanels(tool, values, result, resultCapacity, verdict, verdictCapacity);
-    default:
-        break;
+    const ReportRow* const end = REPORTS + countOf(REPORTS);
+    const ReportRow* const row =
+        std::find_if(REPORTS, end, [kind](const ReportRow& r) { return r.kind == kind; });
+    if (row != end) {
+        return row->generate(tool, values, result, resultCapacity, verdict, verdictCapacity);
     }
     // No line break: the note is the whole text.
     appendBounded(result, resultCapacity, L"（该工具暂无自定义报告）");

@@ -21,7 +21,6 @@
 //   telm_driver text ID              text of the child control with id ID
 //   telm_driver set ID TEXT          sets a control's text by WM_SETTEXT (for
 //                                    entries no keyboard can type, like tabs)
-//   telm_driver click ID             posts BM_CLICK to the button with id ID
 //   telm_driver selection ID         the selection of edit control ID as
 //                                    "START END" (units from the start)
 //   telm_driver pixel X Y [X Y...]   colour at each client point, "RRGGBB"
@@ -36,6 +35,14 @@
 //                                    client box differ from it by more than
 //                                    blending noise: 0 when the window shows
 //                                    that text there
+//   telm_driver match-wrapped X Y W H FACE HEIGHT WEIGHT FLAGS INK PAPER TEXT
+//                                    the same for text as a static control
+//                                    draws it: wrapped at words, from the top
+//   telm_driver match-edit ID FACE HEIGHT WEIGHT INK PAPER
+//                                    the first line of edit control ID's text
+//                                    drawn in that font and ink from where
+//                                    the control puts its first character:
+//                                    how many pixels differ (0: that font)
 //   telm_driver box TITLE [MS]       waits for the message box with TITLE and
 //                                    prints JSON: text, owner_is_main, icon
 //                                    ("warning", "information", "other"),
@@ -44,9 +51,8 @@
 //                                    those buttons, empty where missing) and
 //                                    default ("ok", "yes", "no" or "none")
 //   telm_driver nobox TITLE          succeeds when no box with TITLE is open
-//   telm_driver answer TITLE [MS]    waits for the box and presses its OK
 //   telm_driver clipboard            Unicode text on the clipboard, exactly
-//                                    (CR LF kept); exit code 3 when it holds
+//                                    (CR LF kept); exit code 12 when it holds
 //                                    no text
 //   telm_driver set-clipboard TEXT   puts TEXT on the clipboard
 //   telm_driver hold-clipboard MS    opens the clipboard, prints "held", keeps
@@ -63,10 +69,6 @@
 //                                    crashes (HOW "crash") or hangs ("hang"),
 //                                    so that a test sees a driver that fails
 //                                    after it started reported, and run once
-//   telm_driver layout               JSON of the window's layout, fonts,
-//                                    colours and control ids as the program
-//                                    is built with them (ui/layout.h), so
-//                                    that tests never retype them
 //
 // Texts are printed as UTF-8 without a trailing line break (JSON and pixel
 // lists end in one). The first line on standard error, "telm_driver: running",
@@ -79,8 +81,6 @@
 //   11  bad command line
 //   12  the clipboard holds no text
 #include "engine/text.h"
-#include "ui/layout.h"
-#include "ui/window_state.h"
 
 #include <windows.h>
 
@@ -383,13 +383,16 @@ int pixels(HWND window, int argc, wchar_t** argv) {
 
 int usage() {
     complain("usage: telm_driver "
-             "serve|wait|info|text|set|click|selection|pixel|count|match-text|box|nobox|answer|"
-             "clipboard|set-clipboard|hold-clipboard|close|layout ...\n");
+             "serve|windows|wait-new|wait|info|text|set|selection|pixel|count|match-text|"
+             "match-wrapped|match-edit|box|"
+             "nobox|clipboard|set-clipboard|hold-clipboard|close|keep-desktop|mouse ...\n");
     return EXIT_USAGE;
 }
 
+// A colour written as six hex digits RRGGBB.
 COLORREF colourArgument(const wchar_t* text) {
-    return colourFromHex(std::wcstoul(text, nullptr, 16));
+    const unsigned long rrggbb = std::wcstoul(text, nullptr, 16);
+    return RGB((rrggbb >> 16) & 0xFF, (rrggbb >> 8) & 0xFF, rrggbb & 0xFF);
 }
 
 // A top-down 32-bit bitmap of width x height whose pixels can be read.
@@ -574,7 +577,27 @@ bool closeColours(DWORD first, DWORD second) {
     return true;
 }
 
-int matchText(HWND window, int argc, wchar_t** argv) {
+HFONT makeFont(const wchar_t* face, int height, int weight) {
+    return CreateFontW(-height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                       DEFAULT_PITCH | FF_DONTCARE, face);
+}
+
+// How many pixels of the client box {x, y, x+width, y+height} differ from
+// expected by more than blending noise.
+long differingPixels(HWND window, int x, int y, const Canvas& expected, int width, int height) {
+    Canvas screen = grab(window, x, y, width, height);
+    long differing = 0;
+    for (int i = 0; i < width * height; ++i) {
+        differing += !closeColours(screen.pixels[i], expected.pixels[i]);
+    }
+    freeCanvas(screen);
+    return differing;
+}
+
+// match-text and match-wrapped: TEXT drawn by DrawTextW with baseFlags and
+// FLAGS in the box, compared with the screen.
+int matchText(HWND window, int argc, wchar_t** argv, UINT baseFlags) {
     if (argc < 13) {
         return usage();
     }
@@ -585,23 +608,57 @@ int matchText(HWND window, int argc, wchar_t** argv) {
     RECT box = {0, 0, width, height};
     FillRect(expected.dc, &box, paper);
     DeleteObject(paper);
-    HFONT font = CreateFontW(-number(argv[7]), 0, 0, 0, number(argv[8]), FALSE, FALSE, FALSE,
-                             DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                             CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, argv[6]);
+    HFONT font = makeFont(argv[6], number(argv[7]), number(argv[8]));
     HGDIOBJ previousFont = SelectObject(expected.dc, font);
     SetBkMode(expected.dc, TRANSPARENT);
     SetTextColor(expected.dc, colourArgument(argv[10]));
-    DrawTextW(expected.dc, argv[12], -1, &box,
-              DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | static_cast<UINT>(number(argv[9])));
+    DrawTextW(expected.dc, argv[12], -1, &box, baseFlags | static_cast<UINT>(number(argv[9])));
     SelectObject(expected.dc, previousFont);
     DeleteObject(font);
     GdiFlush();
-    Canvas screen = grab(window, number(argv[2]), number(argv[3]), width, height);
-    long differing = 0;
-    for (int i = 0; i < width * height; ++i) {
-        differing += !closeColours(screen.pixels[i], expected.pixels[i]);
+    const long differing =
+        differingPixels(window, number(argv[2]), number(argv[3]), expected, width, height);
+    freeCanvas(expected);
+    write(std::to_string(differing) + "\n");
+    return 0;
+}
+
+// match-edit: the first line of edit control ID's text as the font FACE of
+// HEIGHT and WEIGHT writes it in INK on PAPER, from where the control puts
+// its first character, compared with the screen.
+int matchEdit(HWND window, HWND edit, int argc, wchar_t** argv) {
+    if (argc < 8) {
+        return usage();
     }
-    freeCanvas(screen);
+    std::wstring text = windowText(edit);
+    text = text.substr(0, text.find_first_of(L"\r\n"));
+    const auto origin = static_cast<DWORD>(SendMessageW(edit, EM_POSFROMCHAR, 0, 0));
+    POINT at = {static_cast<short>(LOWORD(origin)), static_cast<short>(HIWORD(origin))};
+    MapWindowPoints(edit, window, &at, 1);
+    HFONT font = makeFont(argv[3], number(argv[4]), number(argv[5]));
+    Canvas measure = makeCanvas(1, 1);
+    HGDIOBJ previousFont = SelectObject(measure.dc, font);
+    SIZE size = {};
+    GetTextExtentPoint32W(measure.dc, text.c_str(), static_cast<int>(text.size()), &size);
+    TEXTMETRICW metrics = {};
+    GetTextMetricsW(measure.dc, &metrics);
+    SelectObject(measure.dc, previousFont);
+    freeCanvas(measure);
+    const int width = size.cx > 0 ? size.cx : 1;
+    const int height = metrics.tmHeight;
+    Canvas expected = makeCanvas(width, height);
+    HBRUSH paper = CreateSolidBrush(colourArgument(argv[7]));
+    RECT box = {0, 0, width, height};
+    FillRect(expected.dc, &box, paper);
+    DeleteObject(paper);
+    previousFont = SelectObject(expected.dc, font);
+    SetBkMode(expected.dc, TRANSPARENT);
+    SetTextColor(expected.dc, colourArgument(argv[6]));
+    TextOutW(expected.dc, 0, 0, text.c_str(), static_cast<int>(text.size()));
+    SelectObject(expected.dc, previousFont);
+    DeleteObject(font);
+    GdiFlush();
+    const long differing = differingPixels(window, at.x, at.y, expected, width, height);
     freeCanvas(expected);
     write(std::to_string(differing) + "\n");
     return 0;
@@ -690,113 +747,6 @@ int keepDesktop() {
     return 0;
 }
 
-std::string jsonBox(const Box& box) {
-    char text[96];
-    std::snprintf(text, sizeof text, "[%d, %d, %d, %d]", box.x, box.y, box.width, box.height);
-    return text;
-}
-
-std::string jsonColour(COLORREF colour) {
-    char text[16];
-    std::snprintf(text, sizeof text, "\"%02X%02X%02X\"", GetRValue(colour), GetGValue(colour),
-                  GetBValue(colour));
-    return text;
-}
-
-std::string jsonFont(const FontSpec& font) {
-    return "{\"face\": " + jsonString(font.face) + ", \"height\": " + std::to_string(font.height) +
-           ", \"weight\": " + std::to_string(font.weight) + "}";
-}
-
-template <typename T> struct Named {
-    const char* name;
-    T value;
-};
-
-template <typename T, size_t N, typename Format>
-std::string jsonObject(const Named<T> (&entries)[N], Format format) {
-    std::string out = "{";
-    for (const Named<T>& entry : entries) {
-        out += std::string(out.size() > 1 ? ", " : "") + "\"" + entry.name +
-               "\": " + format(entry.value);
-    }
-    return out + "}";
-}
-
-int layout() {
-    const Named<Box> boxes[] = {
-        {"client", CLIENT_BOX},
-        {"header_band", HEADER_BAND},
-        {"accent_stripe", ACCENT_STRIPE},
-        {"title", TITLE_BOX},
-        {"subtitle", SUBTITLE_BOX},
-        {"web_address", WEB_ADDRESS_BOX},
-        {"input_panel", INPUT_PANEL},
-        {"result_panel", RESULT_PANEL},
-        {"input_heading", INPUT_HEADING_BOX},
-        {"result_heading", RESULT_HEADING_BOX},
-        {"input_heading_rule", INPUT_HEADING_RULE},
-        {"result_heading_rule", RESULT_HEADING_RULE},
-        {"row_label", ROW_LABEL},
-        {"row_field", ROW_FIELD},
-        {"row_unit", ROW_UNIT},
-        {"verdict", VERDICT_BOX},
-        {"result", RESULT_BOX},
-        {"hint", HINT_BOX},
-        {"reference", REFERENCE_BOX},
-        {"bottom_bar", BOTTOM_BAR},
-        {"status", STATUS_BOX},
-        {"calculate_button", CALCULATE_BUTTON_BOX},
-        {"save_button", SAVE_BUTTON_BOX},
-        {"copy_button", COPY_BUTTON_BOX},
-        {"reset_button", RESET_BUTTON_BOX},
-        {"about_button", ABOUT_BUTTON_BOX},
-    };
-    const Named<int> numbers[] = {
-        {"first_row_y", FIRST_ROW_Y},
-        {"row_pitch", ROW_PITCH},
-    };
-    const Named<FontSpec> fonts[] = {
-        {"title", TITLE_FONT},   {"heading", HEADING_FONT}, {"label", LABEL_FONT},
-        {"input", INPUT_FONT},   {"verdict", VERDICT_FONT}, {"result", RESULT_FONT},
-        {"button", BUTTON_FONT}, {"small", SMALL_FONT},
-    };
-    const Named<COLORREF> colours[] = {
-        {"background", BACKGROUND_COLOUR},
-        {"header", HEADER_COLOUR},
-        {"accent", ACCENT_COLOUR},
-        {"white", WHITE},
-        {"subtitle", SUBTITLE_COLOUR},
-        {"web_address", WEB_ADDRESS_COLOUR},
-        {"panel_outline", PANEL_OUTLINE},
-        {"heading_rule", HEADING_RULE},
-        {"bottom_bar", BOTTOM_BAR_COLOUR},
-        {"muted_text", MUTED_TEXT},
-        {"body_text", BODY_TEXT},
-        {"primary_fill", PRIMARY_FILL},
-        {"primary_pressed", PRIMARY_PRESSED},
-        {"primary_outline", PRIMARY_OUTLINE},
-        {"secondary_fill", SECONDARY_FILL},
-        {"secondary_pressed", SECONDARY_PRESSED},
-        {"secondary_outline", SECONDARY_OUTLINE},
-    };
-    const Named<int> ids[] = {
-        {"calculate", IDC_CALCULATE}, {"save", IDC_SAVE},   {"copy", IDC_COPY},
-        {"reset", IDC_RESET},         {"about", IDC_ABOUT}, {"input_first", IDC_INPUT_FIRST},
-        {"result", IDC_RESULT},
-    };
-    const auto integer = [](int value) { return std::to_string(value); };
-    std::string verdictColours;
-    for (COLORREF colour : VERDICT_COLOURS) {
-        verdictColours += (verdictColours.empty() ? "" : ", ") + jsonColour(colour);
-    }
-    write("{\"boxes\": " + jsonObject(boxes, jsonBox) + ",\n \"numbers\": " +
-          jsonObject(numbers, integer) + ",\n \"fonts\": " + jsonObject(fonts, jsonFont) +
-          ",\n \"colours\": " + jsonObject(colours, jsonColour) + ",\n \"verdict_colours\": [" +
-          verdictColours + "]" + ",\n \"ids\": " + jsonObject(ids, integer) + "}\n");
-    return 0;
-}
-
 // Leaves a trace of the run in file, then fails the way a broken driver would.
 int failAfterStart(const std::wstring& how, const wchar_t* file) {
     if (FILE* trace = _wfopen(file, L"ab")) {
@@ -835,7 +785,11 @@ int mainWindowCommand(const std::wstring& command, int argc, wchar_t** argv, HWN
         return countColour(window, argc, argv);
     }
     if (command == L"match-text") {
-        return matchText(window, argc, argv);
+        return matchText(window, argc, argv, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+    }
+    if (command == L"match-wrapped") {
+        // As a static control draws its text: wrapped at words, from the top.
+        return matchText(window, argc, argv, DT_WORDBREAK | DT_EXPANDTABS);
     }
     if (command == L"close") {
         return PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : EXIT_FAILED;
@@ -856,15 +810,13 @@ int mainWindowCommand(const std::wstring& command, int argc, wchar_t** argv, HWN
         SendMessageW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(argv[3]));
         return 0;
     }
+    if (command == L"match-edit") {
+        return matchEdit(window, control, argc, argv);
+    }
     if (command == L"selection") {
         const auto selection = static_cast<DWORD>(SendMessageW(control, EM_GETSEL, 0, 0));
         write(std::to_string(LOWORD(selection)) + " " + std::to_string(HIWORD(selection)) + "\n");
         return 0;
-    }
-    if (command == L"click") {
-        // Posted, not sent: the command may open a modal box, and a sent
-        // message would keep this process waiting until the box closes.
-        return PostMessageW(control, BM_CLICK, 0, 0) ? 0 : EXIT_FAILED;
     }
     return usage();
 }
@@ -881,7 +833,7 @@ int runCommand(int argc, wchar_t** argv) {
         return usage();
     }
     const std::wstring command = argv[1];
-    if (command == L"box" || command == L"answer") {
+    if (command == L"box") {
         if (argc < 3) {
             return usage();
         }
@@ -892,16 +844,10 @@ int runCommand(int argc, wchar_t** argv) {
             complain("message box not found\n");
             return EXIT_FAILED;
         }
-        if (command == L"box") {
-            return describeBox(box, deadline);
-        }
-        return PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0) ? 0 : EXIT_FAILED;
+        return describeBox(box, deadline);
     }
     if (command == L"nobox") {
         return argc >= 3 && !FindWindowW(MESSAGE_BOX_CLASS, argv[2]) ? 0 : EXIT_FAILED;
-    }
-    if (command == L"layout") {
-        return layout();
     }
     if (command == L"mouse") {
         write(std::to_string(GetDoubleClickTime()) + " " +
@@ -957,7 +903,7 @@ bool readExactly(HANDLE in, char* bytes, size_t size) {
 
 // Reads a decimal number and its line break; false at the end of the input
 // or on anything else.
-bool readNumber(HANDLE in, size_t& value) {
+bool readDecimalLine(HANDLE in, size_t& value) {
     value = 0;
     for (size_t digits = 0; digits <= MAX_NUMBER_DIGITS; ++digits) {
         char c = 0;
@@ -991,13 +937,13 @@ std::wstring wide(const std::string& bytes) {
 // bytes. False when the input ends or is not such a request.
 bool readRequest(HANDLE in, std::vector<std::wstring>& arguments) {
     size_t count = 0;
-    if (!readNumber(in, count) || count > MAX_ARGUMENTS) {
+    if (!readDecimalLine(in, count) || count > MAX_ARGUMENTS) {
         return false;
     }
     arguments.clear();
     for (size_t i = 0; i < count; ++i) {
         size_t length = 0;
-        if (!readNumber(in, length) || length > MAX_ARGUMENT_BYTES) {
+        if (!readDecimalLine(in, length) || length > MAX_ARGUMENT_BYTES) {
             return false;
         }
         std::string bytes(length, '\0');

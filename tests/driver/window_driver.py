@@ -287,9 +287,11 @@ class _Clicks:
     second comes within the double-click time of the first and inside the
     double-click rectangle around it, whatever happened between them. An edit
     control without the focus takes none from a double click, and an
-    owner-drawn button reports it as BN_DOUBLECLICKED, not as a click; so a
-    test that means two clicks must never make a double click by accident,
-    however fast the machine."""
+    owner-drawn button sends BN_CLICKED for the first press but
+    BN_DOUBLECLICKED for the second, without showing it pressed (the main
+    window runs the command for either, as it does not look at the code);
+    so a test that means two clicks must never make a double click by
+    accident, however fast the machine."""
     limits = None  # (seconds, width, height) as Windows reports them
     last = None  # (x, y, time.monotonic() once the press was sent)
 
@@ -387,38 +389,9 @@ def answer_box(title, timeout=10.0, button="ok"):
     return shown
 
 
-# --- the layout the program is built with ---
-
-class Layout:
-    """The window's places, fonts, colours and control ids, as telm_driver
-    prints them from ui/layout.h and ui/window_state.h."""
-
-    def __init__(self, data):
-        self.data = data
-        self.boxes = {name: tuple(box) for name, box in data["boxes"].items()}
-        self.colours = data["colours"]
-        self.verdict_colours = data["verdict_colours"]
-        self.fonts = data["fonts"]
-        self.ids = data["ids"]
-        self.first_row_y = data["numbers"]["first_row_y"]
-        self.row_pitch = data["numbers"]["row_pitch"]
-
-    def row(self, part, index):
-        """The box of part ("row_label", "row_field", "row_unit") of input row index."""
-        x, y, width, height = self.boxes[part]
-        return (x, self.first_row_y + self.row_pitch * index + y, width, height)
-
-    def field(self, index):
-        """The control id of input field index."""
-        return self.ids["input_first"] + index
-
-
-def read_layout():
-    return Layout(json.loads(driver("layout")))
-
-
 def status_shows(window, layout, status, timeout=5.0):
-    """Whether the window's status line comes to show exactly status."""
+    """Whether the window's status line comes to show exactly status (layout:
+    the expected places, fonts and colours, tests/e2e/window_layout_expected.py)."""
     colours = layout.colours
     return wait_for(lambda: window.text_mismatch(layout.boxes["status"], layout.fonts["small"],
                                                  RIGHT, colours["muted_text"],
@@ -603,6 +576,19 @@ class Window:
         draws it (font as the layout gives it; 0: exactly that text)."""
         return int(self.driver("match-text", *box, font["face"], font["height"], font["weight"],
                           flags, ink, paper, text))
+
+    def wrapped_mismatch(self, box, font, flags, ink, paper, text):
+        """As text_mismatch, for text drawn as a static control draws it:
+        wrapped at words, from the top of box."""
+        return int(self.driver("match-wrapped", *box, font["face"], font["height"],
+                               font["weight"], flags, ink, paper, text))
+
+    def edit_mismatch(self, control_id, font, ink, paper):
+        """Pixels of edit control_id's first line that differ from its text
+        written in font and ink on paper where the control puts it (0: the
+        control shows its text in that font and colour)."""
+        return int(self.driver("match-edit", control_id, font["face"], font["height"],
+                               font["weight"], ink, paper))
 
     def screenshot(self, path, area="window"):
         """Saves what the screen shows of the window ("window") or of its

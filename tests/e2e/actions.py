@@ -99,6 +99,10 @@ def assert_verdict(window, layout, text, level):
     assert window.child_text(layout.boxes["verdict"]) == text
     colour = layout.verdict_colours[level]
     assert wait_for(lambda: window.count(layout.boxes["verdict"], colour) > 50), \
-        verdict_counts(window, layout)
-    others = [n for other, n in enumerate(verdict_counts(window, layout)) if other != level]
-    assert others == [0, 0, 0]
+        f"the verdict line is not in the level {level} colour {colour}; pixels in the " \
+        f"colours of levels 0 to 3: {verdict_counts(window, layout)}"
+    counts = verdict_counts(window, layout)
+    others = [n for other, n in enumerate(counts) if other != level]
+    assert others == [0, 0, 0], \
+        f"the verdict line of level {level} shows other levels' colours; pixels in the " \
+        f"colours of levels 0 to 3: {counts}"

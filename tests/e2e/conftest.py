@@ -15,6 +15,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [HERE, os.path.join(HERE, "..", "driver")]
 
 import window_driver  # noqa: E402
+import window_layout_expected  # noqa: E402
 import winetest  # noqa: E402
 
 SESSION = os.path.join(HERE, "..", "wine", "session.sh")
@@ -67,9 +68,11 @@ def wine_server(wine_prefix):
 
 
 @pytest.fixture(scope="session")
-def layout(wine_server):
-    """The window's places, fonts, colours and ids as the program is built."""
-    return window_driver.read_layout()
+def layout():
+    """The window's places, fonts, colours and ids as they must be, typed
+    from the design tables (window_layout_expected.py), never read from
+    the program."""
+    return window_layout_expected.LAYOUT
 
 
 @pytest.fixture

@@ -13,15 +13,14 @@ import subprocess
 import pytest
 
 import winetest
+from actions import calculate, file_bytes, save
 from test_records_csv import SAVES, read_csv, spreadsheet_rows
-from window_driver import (TOOL_WINDOW, Window, answer_box, box, no_box, status_shows,
-                           wait_for)
+from window_driver import TOOL_WINDOW, Window, answer_box, box, no_box, status_shows
 
 BOM = b"\xef\xbb\xbf"
 HEADER = ["时间", "工具", "体重", "脱水程度", "结果"]
 HEADER_BYTES = "时间,工具,体重,脱水程度,结果\r\n".encode()
 STAMP = re.compile(r"\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}")
-SAVED = "本次结果已追加保存到本地记录（CSV，可用 Excel 打开）。"
 ADVICE_CHECK_END = "记录文件末尾可能留有不完整的一行，请用表格程序打开检查。"
 ADVICE_ENCODING = ("记录文件已被其他程序改存为其他编码，为免乱码未追加。"
                    "请在 Excel 中另存为“CSV UTF-8”，或将其移走后再保存。")
@@ -34,27 +33,10 @@ DEFAULT_FIELDS = ["Varnel"] + SAVES[0][2]
 SECOND_FIELDS = ["Varnel"] + SAVES[1][2]
 
 
-def file_bytes(path):
-    with open(path, "rb") as f:
-        return f.read()
-
-
 def write_file(path, data):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as f:
         f.write(data)
-
-
-def calculate(window, layout):
-    result = layout.ids["result"]
-    before = window.text(result)
-    window.click_control(layout.ids["calculate"])
-    assert wait_for(lambda: window.text(result) not in ("", before), timeout=5)
-
-
-def save(window, layout):
-    window.click_control(layout.ids["save"])
-    assert answer_box("已保存")["text"] == SAVED
 
 
 def failed_save(window, layout, records, advice):
@@ -92,13 +74,12 @@ def as_sheet(rows):
 def whole_file(wine_server, layout):
     """T021.csv after two real saves: the defaults, then 20 kg and 8 %."""
     winetest.clear_records()
+    places = winetest.record_paths()
     with Window() as run:
-        calculate(run, layout)
-        save(run, layout)
-        run.type_into(layout.field(0), SAVES[1][0])
-        run.type_into(layout.field(1), SAVES[1][1])
-        calculate(run, layout)
-        save(run, layout)
+        calculate(run, layout, how="button")
+        save(run, layout, places)
+        calculate(run, layout, [(0, SAVES[1][0]), (1, SAVES[1][1])], how="button")
+        save(run, layout, places)
         assert run.close() == 0
     data = file_bytes(winetest.record_paths().file)
     winetest.clear_records()
@@ -130,9 +111,9 @@ def test_torn_record_is_closed_and_later_saves_are_whole(where, whole_file, reco
     assert torn.count(b"\"") % 2 == 1
     write_file(records.file, torn)
 
-    calculate(window, layout)
-    save(window, layout)
-    save(window, layout)
+    calculate(window, layout, how="button")
+    save(window, layout, records)
+    save(window, layout, records)
     data = file_bytes(records.file)
     assert data.startswith(torn)
 
@@ -157,8 +138,8 @@ def test_torn_record_is_closed_and_later_saves_are_whole(where, whole_file, reco
 @pytest.mark.parametrize("earlier", [b"", BOM], ids=["zero bytes", "only the mark"])
 def test_file_without_header_gets_mark_and_header(earlier, records, window, layout):
     write_file(records.file, earlier)
-    calculate(window, layout)
-    save(window, layout)
+    calculate(window, layout, how="button")
+    save(window, layout, records)
     data = file_bytes(records.file)
     assert data.startswith(BOM + HEADER_BYTES)
     rows = read_csv(data)
@@ -208,7 +189,7 @@ def test_row_is_synced_before_the_window_shows_anything(records, window, layout,
         # strace says on its standard error when it has attached.
         attached = tracer.stderr.readline().decode()
         assert "attached" in attached, attached
-        calculate(window, layout)
+        calculate(window, layout, how="button")
         window.click_control(layout.ids["save"])
         assert box("已保存") is not None
         assert status_shows(window, layout, "记录已保存：" + records.shown)
@@ -246,7 +227,7 @@ def test_self_test_report_is_synced_before_exit(wine_server, tmp_path):
 def test_failed_take_back_says_to_check_the_end(records, open_window, layout):
     write_file(records.file, BOM + HEADER_BYTES)
     run = open_window(TOOL_WINDOW, "builtin", "lost-file")
-    calculate(run, layout)
+    calculate(run, layout, how="button")
     failed_save(run, layout, records,
                 f"{ADVICE_CHECK_END}（错误代码 {LOST_FILE_ERROR}）")
     # Half the row stayed, as the box warns.
@@ -258,7 +239,7 @@ def test_file_stored_in_another_encoding_gets_nothing(records, window, layout):
     gbk = ("时间,工具,体重,脱水程度,结果\r\n"
            "2025-03-01 09:41:07,Varnel,体重=15,脱水程度=5,累积损失：750 ml\r\n").encode("gbk")
     write_file(records.file, gbk)
-    calculate(window, layout)
+    calculate(window, layout, how="button")
     failed_save(window, layout, records, ADVICE_ENCODING)
     assert file_bytes(records.file) == gbk
 
@@ -270,7 +251,7 @@ def test_file_that_refuses_writing_names_the_file(records, window, layout):
     # lets write a file with the read-only attribute, but not an immutable one.
     subprocess.run(["chattr", "+i", records.file], check=True)
     try:
-        calculate(window, layout)
+        calculate(window, layout, how="button")
         failed_save(window, layout, records, ADVICE_FILE)
     finally:
         subprocess.run(["chattr", "-i", records.file], check=True)
@@ -279,6 +260,6 @@ def test_file_that_refuses_writing_names_the_file(records, window, layout):
 
 def test_folder_named_like_the_file_names_the_file(records, window, layout):
     os.makedirs(records.file)
-    calculate(window, layout)
+    calculate(window, layout, how="button")
     failed_save(window, layout, records, ADVICE_FILE)
     assert os.path.isdir(records.file)

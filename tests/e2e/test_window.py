@@ -1,7 +1,7 @@
 """The main window of the real exe, driven as a person uses it: keys typed
 into the fields, F5 and Enter, clicks on the buttons, the message boxes read
 and answered, the clipboard read back, colours checked on screen. Places,
-fonts and colours come from the layout the program is built with."""
+fonts and colours are the design's, typed in window_layout_expected.py."""
 
 import os
 import subprocess
@@ -11,7 +11,8 @@ import pytest
 import winetest
 from actions import assert_verdict, calculate
 from expected_texts import MILD, MODERATE, PLACEHOLDER, READY, SEVERE
-from window_driver import (RIGHT, Window, answer_box, clipboard, set_clipboard, status_shows,
+import window_layout_expected as expected
+from window_driver import (Window, answer_box, clipboard, set_clipboard, status_shows,
                            wait_for, x_clipboard)
 
 
@@ -31,45 +32,21 @@ ABOUT_TEXT = ("Varnel\r\n\r\n分类：儿科\r\n"
               # "V<major>.<minor>" of the version CMake configured.
               "版本 V" + ".".join(os.environ["TELM_VERSION"].split(".")[:2]) +
               "    官网：www.telmmedsuite.example")
-HINT = "先扩容后补累积；监测尿量、心率、毛细血管充盈时间。"
-REFERENCE = "参考依据：儿童脱水补液：1% 脱水≈10ml/kg，前 8 小时补半量，后 16 小时补余量"
-
 WS_CAPTION, WS_SYSMENU, WS_MINIMIZEBOX = 0xC00000, 0x80000, 0x20000
-WS_THICKFRAME, WS_MAXIMIZEBOX, WS_VSCROLL = 0x40000, 0x10000, 0x200000
-SS_RIGHT, ES_MULTILINE, ES_AUTOVSCROLL, ES_AUTOHSCROLL = 0x2, 0x4, 0x40, 0x80
-ES_READONLY, BS_OWNERDRAW = 0x800, 0xB
+WS_THICKFRAME, WS_MAXIMIZEBOX = 0x40000, 0x10000
+
+CONTROL_NAMES = [control[0] for control in expected.CONTROLS]
+STATICS = [control for control in expected.CONTROLS if control[1] == "Static"]
 
 
-def expected_controls(layout):
-    """The controls in creation order: id, class, rect, text, style bits
-    that must be set."""
-    row, boxes, ids = layout.row, layout.boxes, layout.ids
-    return [
-        (0, "Static", row("row_label", 0), "体重", SS_RIGHT),
-        (layout.field(0), "Edit", row("row_field", 0), "15", ES_AUTOHSCROLL),
-        (0, "Static", row("row_unit", 0), "kg", 0),
-        (0, "Static", row("row_label", 1), "脱水程度", SS_RIGHT),
-        (layout.field(1), "Edit", row("row_field", 1), "5", ES_AUTOHSCROLL),
-        (0, "Static", row("row_unit", 1), "%", 0),
-        (0, "Static", boxes["verdict"], PLACEHOLDER, 0),
-        (ids["result"], "Edit", boxes["result"], "",
-         WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY),
-        (0, "Static", boxes["hint"], HINT, 0),
-        (0, "Static", boxes["reference"], REFERENCE, 0),
-        (ids["calculate"], "Button", boxes["calculate_button"], "计算 (F5)", BS_OWNERDRAW),
-        (ids["save"], "Button", boxes["save_button"], "保存记录", BS_OWNERDRAW),
-        (ids["copy"], "Button", boxes["copy_button"], "复制结果", BS_OWNERDRAW),
-        (ids["reset"], "Button", boxes["reset_button"], "清空重填", BS_OWNERDRAW),
-        (ids["about"], "Button", boxes["about_button"], "关于", BS_OWNERDRAW),
-    ]
-
-
-def right(box):
-    return box[0] + box[2]
-
-
-def bottom(box):
-    return box[1] + box[3]
+def style_matches(kind, style, bits):
+    """A static's and a button's type is one value of the style's low bits;
+    an edit must have every bit of bits."""
+    if kind == "Static":
+        return style & expected.SS_TYPE_MASK == bits
+    if kind == "Button":
+        return style & expected.BS_TYPE_MASK == bits
+    return style & bits == bits
 
 
 def inside(box, dx, dy):
@@ -77,53 +54,10 @@ def inside(box, dx, dy):
     return (box[0] + dx, box[1] + dy)
 
 
-# Points of the painting, each found from the layout, and the colour there.
-PAINTED = [
-    ("background between header and panels",
-     lambda b: (b["input_panel"][0] // 2, (bottom(b["header_band"]) + b["input_panel"][1]) // 2),
-     "background"),
-    ("header band", lambda b: ((right(b["subtitle"]) + right(b["header_band"])) // 2,
-                               (bottom(b["web_address"]) + bottom(b["header_band"])) // 2),
-     "header"),
-    ("header band at the right edge",
-     lambda b: (right(b["header_band"]) - 1, bottom(b["header_band"]) - 1), "header"),
-    ("accent stripe", lambda b: inside(b["accent_stripe"], b["accent_stripe"][2] // 2,
-                                       b["accent_stripe"][3] // 2), "accent"),
-    ("left panel", lambda b: (b["input_panel"][0] + b["input_panel"][2] // 2,
-                              bottom(b["input_panel"]) - 20), "white"),
-    ("left panel outline", lambda b: inside(b["input_panel"], 0, b["input_panel"][3] // 2),
-     "panel_outline"),
-    ("right panel", lambda b: ((right(b["result"]) + right(b["result_panel"])) // 2,
-                               b["result_panel"][1] + b["result_panel"][3] // 2), "white"),
-    ("right panel outline",
-     lambda b: (right(b["result_panel"]) - 1, b["result_panel"][1] + b["result_panel"][3] // 2),
-     "panel_outline"),
-    ("rule under the left heading",
-     lambda b: inside(b["input_heading_rule"], b["input_heading_rule"][2] // 2, 0),
-     "heading_rule"),
-    ("rule under the right heading",
-     lambda b: inside(b["result_heading_rule"], b["result_heading_rule"][2] // 2, 0),
-     "heading_rule"),
-    ("bottom bar", lambda b: ((right(b["about_button"]) + right(b["bottom_bar"])) // 2,
-                              b["bottom_bar"][1] + 20), "bottom_bar"),
-    ("bottom bar at the right edge",
-     lambda b: (right(b["bottom_bar"]) - 1, bottom(b["bottom_bar"]) - 1), "bottom_bar"),
-    ("primary button", lambda b: inside(b["calculate_button"], 10, 7), "primary_fill"),
-    ("primary button outline", lambda b: inside(b["calculate_button"], 0, 0), "primary_outline"),
-    ("secondary button", lambda b: inside(b["save_button"], 6, 7), "secondary_fill"),
-    ("secondary button outline", lambda b: inside(b["save_button"], 0, 0), "secondary_outline"),
-]
-
-# Painted texts: box, font, extra flags, ink, paper, text.
-PAINTED_TEXTS = [
-    ("title", "title", "title", 0, "white", "header", "Varnel"),
-    ("subtitle", "subtitle", "heading", 0, "subtitle", "header",
-     "儿科  ·  累积损失、维持量与首批补液"),
-    ("web address", "web_address", "small", RIGHT, "web_address", "header",
-     "www.telmmedsuite.example"),
-    ("left heading", "input_heading", "heading", 0, "header", "white", "输入参数"),
-    ("right heading", "result_heading", "heading", 0, "header", "white", "计算结果"),
-]
+def overlap(first, second):
+    x1, y1, w1, h1 = first
+    x2, y2, w2, h2 = second
+    return x1 < x2 + w2 and x2 < x1 + w1 and y1 < y2 + h2 and y2 < y1 + h1
 
 
 def calculate_defaults(window, layout):
@@ -142,11 +76,11 @@ def started(wine_server):
 
 
 class TestStart:
-    def test_title_class_and_size(self, started, layout):
+    def test_title_class_and_size(self, started):
         info = started.refresh()
         assert info["title"] == "Varnel"
         assert info["class"] == "TelmMedToolWnd"
-        assert info["client"][2:] == list(layout.boxes["client"][2:])
+        assert info["client"][2:] == [expected.CLIENT_WIDTH, expected.CLIENT_HEIGHT]
 
     def test_centred(self, started):
         info = started.refresh()
@@ -160,28 +94,57 @@ class TestStart:
             WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX
         assert style & (WS_THICKFRAME | WS_MAXIMIZEBOX) == 0  # no sizing border, no maximise box
 
-    def test_controls(self, started, layout):
+    def test_control_count(self, started):
         children = started.refresh()["children"]
-        expected = expected_controls(layout)
-        assert len(children) == len(expected)
-        for child, (control_id, kind, rect, text, bits) in zip(children, expected):
-            assert (child["id"], child["class"], child["rect"], child["text"]) == \
-                (control_id, kind, list(rect), text)
-            assert child["style"] & bits == bits, text
+        assert [(c["class"], c["text"]) for c in children] == \
+            [(kind, text) for _, kind, _, _, text, _, _, _ in expected.CONTROLS]
 
-    def test_focus_in_first_field(self, started, layout):
-        assert started.focus() == str(layout.field(0))
+    @pytest.mark.parametrize("index", range(len(expected.CONTROLS)), ids=CONTROL_NAMES)
+    def test_control(self, started, index):
+        """Each control in the order made: class, id, place, text, style and font."""
+        name, kind, control_id, box, text, bits, font, _ = expected.CONTROLS[index]
+        children = started.info["children"]
+        assert index < len(children), f"{name} is missing"
+        child = children[index]
+        assert (child["class"], child["id"], child["text"]) == (kind, control_id, text), name
+        assert child["rect"] == list(box), f"{name} stands at {child['rect']}, not {list(box)}"
+        assert style_matches(kind, child["style"], bits), f"{name}: style {child['style']:#x}"
 
-    @pytest.mark.parametrize("where, point, colour", PAINTED, ids=[p[0] for p in PAINTED])
-    def test_painted(self, started, layout, where, point, colour):
-        assert started.pixels(point(layout.boxes)) == [layout.colours[colour]]
+    def test_no_controls_overlap(self, started):
+        children = started.refresh()["children"]
+        shown = [(name, child["rect"]) for name, child in zip(CONTROL_NAMES, children)]
+        overlapping = [(a, b) for i, (a, box_a) in enumerate(shown) for b, box_b in shown[i + 1:]
+                       if overlap(box_a, box_b)]
+        assert overlapping == []
 
-    @pytest.mark.parametrize("where, box, font, flags, ink, paper, text", PAINTED_TEXTS,
-                             ids=[t[0] for t in PAINTED_TEXTS])
-    def test_painted_text(self, started, layout, where, box, font, flags, ink, paper, text):
-        colours = layout.colours
-        assert started.text_mismatch(layout.boxes[box], layout.fonts[font], flags, colours[ink],
-                                     colours[paper], text) == 0
+    @pytest.mark.parametrize("name, box, text, bits, font, ink",
+                             [(c[0], c[3], c[4], c[5], c[6], c[7]) for c in STATICS],
+                             ids=[c[0] for c in STATICS])
+    def test_static_text(self, started, name, box, text, bits, font, ink):
+        """A static's text in its font and ink, wrapped in its box, right
+        aligned with SS_RIGHT, on the white of its brush."""
+        colours = expected.COLOURS
+        flags = expected.RIGHT if bits == expected.SS_RIGHT else 0
+        assert started.wrapped_mismatch(box, expected.font(font), flags, colours[ink],
+                                        colours["white"], text) == 0, \
+            f"{name} does not show {text!r} in the {font} font and {ink} at {box}"
+
+    def test_focus_in_first_field(self, started):
+        assert started.focus() == str(expected.field(0))
+
+    @pytest.mark.parametrize("where, point, colour", expected.PAINTED,
+                             ids=[p[0] for p in expected.PAINTED])
+    def test_painted(self, started, where, point, colour):
+        assert started.pixels(point) == [expected.COLOURS[colour]], \
+            f"{where} at {point} is not {colour}"
+
+    @pytest.mark.parametrize("where, box, font, flags, ink, paper, text", expected.PAINTED_TEXTS,
+                             ids=[t[0] for t in expected.PAINTED_TEXTS])
+    def test_painted_text(self, started, where, box, font, flags, ink, paper, text):
+        colours = expected.COLOURS
+        assert started.text_mismatch(box, expected.font(font), flags, colours[ink],
+                                     colours[paper], text) == 0, \
+            f"{where} is not {text!r} in the {font} font, {ink} on {paper}, at {box}"
 
     def test_status_line(self, started, layout):
         assert status_shows(started, layout, READY)
@@ -236,6 +199,12 @@ def test_calculate_levels(window, layout, artifacts, weight, percent, how, resul
     assert status_shows(window, layout, "计算完成  Varnel")
     assert window.focus() == "main"
     assert window.text(layout.field(1)) == percent  # the key reached no field
+    # With the focus on the window no caret stands in the text.
+    body, white = layout.colours["body_text"], layout.colours["white"]
+    for name in ("体重 field", "脱水程度 field", "result box"):
+        _, _, control_id, _, _, _, font, _ = expected.control(name)
+        assert window.edit_mismatch(control_id, layout.fonts[font], body, white) == 0, \
+            f"{name} does not show its text in the {font} font and body text colour"
     window.screenshot(os.path.join(artifacts, f"window_after_calculate_level_{level}.png"))
 
 

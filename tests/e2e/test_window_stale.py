@@ -1,6 +1,6 @@
 """A result stays on screen only beside the inputs it was computed from: a
-person's edit of an input field (typed or pasted) withdraws it until the next
-Calculate, and Copy carries the inputs with the result. Driven as a person
+person's edit of an input field (typed, deleted, pasted or undone) withdraws
+it until the next Calculate, the program's own writes do not, and Copy carries the inputs with the result. Driven as a person
 does under Wine: real keys and clicks, the real clipboard read through the
 Win32 reader (exact CR LF) and through X, the record file's bytes, and the
 verdict line's pixels."""
@@ -9,7 +9,7 @@ import pytest
 
 from actions import assert_verdict, calculate, file_bytes
 from expected_texts import CHANGED, COPY_REFUSED, MILD, PLACEHOLDER, READY, SAVE_REFUSED, SEVERE
-from window_driver import (TOOL_WINDOW, answer_box, clipboard, set_clipboard, status_shows,
+from window_driver import (TOOL_WINDOW, Window, answer_box, clipboard, set_clipboard, status_shows,
                            wait_for, x_clipboard)
 
 W, PCT = 0, 1
@@ -54,6 +54,88 @@ def assert_nothing_to_copy_or_save(window, layout, records):
     assert answer_box("提示")["text"] == COPY_REFUSED
     assert clipboard() == OLD_CLIPBOARD
     assert status_shows(window, layout, CHANGED)
+
+
+# --- one table: each field by each kind of a person's edit withdraws the
+# result; the program's own writes (start-up, Reset) do not ---
+
+FIELDS = [("体重", W), ("脱水程度", PCT)]
+
+
+def type_a_digit(window, field):
+    window.key("End", "0", into=field)
+
+
+def delete_a_character(window, field):
+    window.key("End", "BackSpace", into=field)
+
+
+def paste(window, field):
+    set_clipboard("2")
+    window.key("End", "ctrl+v", into=field)
+
+
+def undo(window, field):
+    window.key("ctrl+z", into=field)
+
+
+# Kind of edit, the edit, the entry typed before Calculate (so that undo
+# has a person's typing to take back).
+EDITS = [
+    ("typing", type_a_digit, None),
+    ("deleting", delete_a_character, None),
+    ("pasting", paste, None),
+    ("undo", undo, "6"),
+]
+
+
+@pytest.fixture(scope="module")
+def shared(wine_server):
+    """One window for every row of the edit table: each row starts from
+    Reset, so the rows need no window of their own."""
+    with Window() as window:
+        yield window
+
+
+@pytest.mark.parametrize("field_name, index", FIELDS, ids=[f[0] for f in FIELDS])
+@pytest.mark.parametrize("kind, edit, typed_before", EDITS, ids=[e[0] for e in EDITS])
+def test_a_persons_edit_withdraws(shared, layout, field_name, index, kind, edit, typed_before):
+    window, field = shared, layout.field(index)
+    window.click_control(layout.ids["reset"])
+    assert wait_for(lambda: window.text(field) == ("15", "5")[index])
+    entries = [(index, typed_before)] if typed_before else []
+    calculate(window, layout, entries, how="button")
+    before = window.text(field)
+    window.focus_on(field)
+    edit(window, field)
+    assert wait_for(lambda: window.text(field) != before), \
+        f"{kind} changed nothing in {field_name}: {before!r}"
+    assert wait_for(lambda: window.text(layout.ids["result"]) == ""), \
+        f"{kind} in {field_name} left the result on show"
+    assert_verdict(window, layout, PLACEHOLDER, 0)
+    assert status_shows(window, layout, CHANGED), f"{kind} in {field_name}: no request to recalculate"
+
+
+def test_start_up_is_no_edit(window, layout):
+    """The program's own writes of the defaults at start-up."""
+    assert [window.text(layout.field(i)) for i in (W, PCT)] == ["15", "5"]
+    assert status_shows(window, layout, READY)
+    assert window.text(layout.ids["result"]) == ""
+    assert_verdict(window, layout, PLACEHOLDER, 0)
+
+
+def test_reset_is_no_edit_of_a_result(shared, layout):
+    """Reset writes the defaults into the fields itself: it takes the result
+    away as Reset, not as an edit that asks for a new calculation."""
+    window = shared
+    window.click_control(layout.ids["reset"])
+    assert wait_for(lambda: window.text(layout.field(PCT)) == "5")
+    calculate(window, layout, how="button", expected=RESULT_15)
+    window.click_control(layout.ids["reset"])
+    assert wait_for(lambda: window.text(layout.ids["result"]) == "")
+    assert [window.text(layout.field(i)) for i in (W, PCT)] == ["15", "5"]
+    assert status_shows(window, layout, RESET), "Reset showed another status"
+    assert_verdict(window, layout, PLACEHOLDER, 0)
 
 
 def test_typed_entry_withdraws_the_result(window, layout, records):

@@ -2,6 +2,7 @@
 #include "app/self_test.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -56,6 +57,46 @@ TEST(SelfTest, FailingFormulasCountAsErrorsAndOutputsReadZeroForOtherOutputs) {
                                        L"ERRORS|3\r\n");
     EXPECT_EQ(exitCode, 2);
 }
+
+// The exit code by how many of a tool's formulas fail: 0 with none, 2 with
+// one and with several.
+struct ExitCodeCase {
+    const char* name;
+    const char* formulas[3];
+    int exitCode;
+};
+
+const ExitCodeCase EXIT_CODE_CASES[] = {
+    {"NoneFailing", {"a", "a*2", "a+1"}, 0},
+    {"ExactlyOneFailing", {"a", "nosuch", "a+1"}, 2},
+    {"SeveralFailing", {"1/0", "nosuch", "a+1"}, 2},
+    {"AllFailing", {"1/0", "nosuch", ""}, 2},
+};
+
+void PrintTo(const ExitCodeCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class SelfTestExitCode : public ::testing::TestWithParam<ExitCodeCase> {};
+
+TEST_P(SelfTestExitCode, FollowsTheFailingFormulas) {
+    const ExitCodeCase& row = GetParam();
+    const OutputField outputs[] = {
+        {"x", L"X", nullptr, row.formulas[0], "f0"},
+        {"y", L"Y", nullptr, row.formulas[1], "f0"},
+        {"z", L"Z", nullptr, row.formulas[2], "f0"},
+    };
+    const ToolDefinition tool = {6,      L"T", nullptr, L"C", L"r",    nullptr,    1,
+                                 INPUTS, 3,    outputs, 0,    nullptr, FormulaTool};
+    int exitCode = -1;
+    report(tool, &exitCode);
+    EXPECT_EQ(exitCode, row.exitCode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formulas, SelfTestExitCode, ::testing::ValuesIn(EXIT_CODE_CASES),
+                         [](const ::testing::TestParamInfo<ExitCodeCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(SelfTest, ToolWithoutOutputsHasNoOutLines) {
     const ToolDefinition tool = {3,      L"N", nullptr, L"C", L"r",    nullptr,    1,
