@@ -62,6 +62,7 @@ set(msi ${TELM_PACKAGE_DIR}/${TELM_PACKAGE_NAME}.msi)
 execute_process(COMMAND wixl -a x64 -o ${msi}
                         -D Version=${TELM_VERSION} -D UpgradeCode=${TELM_UPGRADE_CODE}
                         -D ProductCode=${TELM_PRODUCT_CODE} -D Exe=TelmMedTool.exe
+                        -D HelpLink=${TELM_HELP_LINK} -D Contact=${TELM_CONTACT}
                         -D Guide=user-guide.zh-CN.html -D Notices=THIRD-PARTY-NOTICES.txt
                         -D Icon=TelmMedTool.ico ${source_dir}/cmake/TelmMedTool.wxs
                 WORKING_DIRECTORY ${TELM_SHIP_DIR} RESULT_VARIABLE status)

@@ -71,3 +71,6 @@ set_tests_properties(exe_reproducible PROPERTIES FIXTURES_REQUIRED package)
 # existing tree, and -DTELM_VERSION overrides it (a copy of the sources in a
 # tree of its own that builds the exe alone).
 telm_package_test(version_edit test_version_edit.py)
+# The licence texts of the notices against the Debian copyright files they
+# come from; needs no package.
+telm_package_test(package_notices test_notices.py)

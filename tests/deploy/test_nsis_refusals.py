@@ -99,6 +99,13 @@ def test_install_shows_major_minor_patch(wine, installed):
     assert installed.entry()["DisplayVersion"] == THIS.version
 
 
+def test_entry_names_publisher_help_link_and_contact(installed):
+    """The same as the MSI's entry (ARPHELPLINK, ARPCONTACT)."""
+    entry = installed.entry()
+    assert (entry["Publisher"], entry["HelpLink"], entry["Contact"]) == (
+        "TelmMedSuite", "https://www.telmmedsuite.example/", "support@telmmedsuite.example")
+
+
 def test_installed_exe_is_terminal_server_aware(installed):
     """The PE header of what reaches the ward computer, as `objdump -p`
     shows it: ASLR, DEP and terminal-server awareness (the signed exe of the
