@@ -63,8 +63,10 @@ telm_package_test(package_msi test_msi.py)
 telm_package_test(package_signing test_signing.py)
 telm_package_test(package_nsis_running test_nsis_running.py)
 telm_package_test(package_nsis_refusals test_nsis_refusals.py)
+telm_package_test(package_sbom test_sbom.py)
 set_tests_properties(package_version package_msi package_signing package_nsis_running
-                     package_nsis_refusals PROPERTIES FIXTURES_REQUIRED "package;other_version")
+                     package_nsis_refusals package_sbom
+                     PROPERTIES FIXTURES_REQUIRED "package;other_version")
 telm_package_test(exe_reproducible test_reproducible.py)
 set_tests_properties(exe_reproducible PROPERTIES FIXTURES_REQUIRED package)
 # A version edited in CMakeLists.txt reaches the exe on the next build of an
