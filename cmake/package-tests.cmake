@@ -65,8 +65,9 @@ telm_package_test(package_signing test_signing.py)
 telm_package_test(package_nsis_running test_nsis_running.py)
 telm_package_test(package_nsis_refusals test_nsis_refusals.py)
 telm_package_test(package_sbom test_sbom.py)
+telm_package_test(package_nsis_uninstall test_nsis_uninstall.py)
 set_tests_properties(package_version package_msi package_signing package_nsis_running
-                     package_nsis_refusals package_sbom
+                     package_nsis_refusals package_sbom package_nsis_uninstall
                      PROPERTIES FIXTURES_REQUIRED "package;other_version")
 # The shipped exes beside planted DLLs of the names they delay-load.
 telm_package_test(package_dll_search test_dll_search.py)
