@@ -57,12 +57,14 @@ def setup_into(wine, packages, folder):
 
 
 def uninstall(wine, installed):
-    """Runs the entry's silent uninstall command as registered: the quoted
-    Uninstall.exe, then /S. Returns its exit code."""
+    """Runs the entry's silent uninstall command as registered (the quoted
+    Uninstall.exe, then /S) and returns its exit code as soon as that
+    process ends, as a script's wait does: not when its output closes, which
+    a helper it started might still hold."""
     command = installed.entry()["QuietUninstallString"]
     program, _, arguments = command[1:].partition('"')
     assert command.startswith('"') and arguments.strip() == "/S", command
-    return wine.run(program, "/S").returncode
+    return wine.start_program(program, "/S").wait(timeout=300)
 
 
 def temp_dir(wine):
@@ -151,6 +153,7 @@ def test_back_to_back_uninstall_and_install(wine):
     started = time.monotonic()
     for turn, packages in enumerate(versions):
         assert uninstall(wine, installed) == 0, turn
+        assert installed.state() == {"files": None, "shortcut": None, "entry": None}, turn
         assert wine.run(packages.setup, "/S").returncode == 0, turn
         assert read(os.path.join(installed.folder, "TelmMedTool.exe")) == read(packages.exe)
         entries = wine.uninstall_entries("HKCU", "TelmMedTool")
