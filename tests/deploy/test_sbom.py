@@ -51,7 +51,6 @@ def shipped_files(packages):
     """{name: bytes} of what reaches a ward computer: the ZIP's files (the
     same as the installers') and Uninstall.exe, which the per-user installer
     adds."""
-    name = package_name(packages.version)
     with zipfile.ZipFile(packages.zip) as archive:
         files = {entry.split("/", 1)[1]: archive.read(entry) for entry in archive.namelist()
                  if not entry.endswith("/")}
