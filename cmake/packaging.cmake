@@ -74,8 +74,8 @@ set(CPACK_NSIS_INSTALLED_ICON_NAME TelmMedTool.exe)
 set(CPACK_NSIS_MUI_ICON ${CMAKE_BINARY_DIR}/resources/app.ico)
 set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
 # The entry starts Uninstall.exe (staged and signed in ship/, but installed
-# by the installer alone), which hands over to the uninstaller NSIS writes
-# under another name; what both say and return is written in CMakeLists.txt.
+# by the installer alone), which runs the uninstaller NSIS writes under
+# another name; what both say and return is written in CMakeLists.txt.
 set(CPACK_NSIS_UNINSTALL_NAME ${TELM_UNINSTALL_CORE_NAME})
 set(CPACK_TELM_UNINSTALL_FRONT_NAME ${TELM_UNINSTALL_NAME}.exe)
 set(CPACK_TELM_UNINSTALL_FRONT ${TELM_SHIP_DIR}/${CPACK_TELM_UNINSTALL_FRONT_NAME})
