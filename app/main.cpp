@@ -10,6 +10,9 @@
 // The pre-split arguments are not used: the switch may stand anywhere in the
 // raw command line, glued to other text or inside quotes.
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    // User32, GDI32 and Shell32 are delay-loaded: from System32 only, never a
+    // file of that name planted beside the exe (a Downloads folder, a share).
+    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
     wchar_t reportPath[REPORT_PATH_CAPACITY];
     if (findSelfTestSwitch(GetCommandLineW(), reportPath, countOf(reportPath))) {
         return runSelfTest(reportPath);

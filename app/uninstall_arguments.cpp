@@ -23,6 +23,36 @@ bool startsWith(const wchar_t* text, const wchar_t* prefix) {
     return true;
 }
 
+// The first /D= or _?= word of arguments, as the uninstaller finds it, or
+// the terminating zero; silent tells whether a whole /S came before it.
+const wchar_t* seekFolder(const wchar_t* arguments, bool& silent) {
+    silent = false;
+    const wchar_t* at = arguments;
+    while (*at != L'\0') {
+        while (*at == L' ') {
+            ++at;
+        }
+        if (startsWith(at, L"/D=") || startsWith(at, L"_?=")) {
+            return at;
+        }
+        // A quoted word runs to its closing quote; a switch inside one is
+        // never whole, since the quote follows it.
+        wchar_t stop = L' ';
+        if (*at == L'"') {
+            stop = L'"';
+            ++at;
+        }
+        if (at[0] == L'/' && at[1] == L'S' && endsWord(at[2])) {
+            silent = true;
+        }
+        at = seek(at, stop);
+        if (*at != L'\0') {
+            ++at;
+        }
+    }
+    return at;
+}
+
 } // namespace
 
 const wchar_t* argumentsAfterProgram(const wchar_t* commandLine) {
@@ -51,28 +81,19 @@ bool asksSilent(const wchar_t* arguments) {
     if (arguments == nullptr) {
         return false;
     }
-    const wchar_t* at = arguments;
-    while (*at != L'\0') {
-        while (*at == L' ') {
-            ++at;
-        }
-        if (startsWith(at, L"/D=") || startsWith(at, L"_?=")) {
-            return false;
-        }
-        // A quoted word runs to its closing quote; a switch inside one is
-        // never whole, since the quote follows it.
-        wchar_t stop = L' ';
-        if (*at == L'"') {
-            stop = L'"';
-            ++at;
-        }
-        if (at[0] == L'/' && at[1] == L'S' && endsWord(at[2])) {
-            return true;
-        }
-        at = seek(at, stop);
-        if (*at != L'\0') {
-            ++at;
-        }
+    bool silent = false;
+    seekFolder(arguments, silent);
+    return silent;
+}
+
+int32_t lengthBeforeFolder(const wchar_t* arguments) {
+    if (arguments == nullptr) {
+        return 0;
     }
-    return false;
+    bool silent = false;
+    const wchar_t* end = seekFolder(arguments, silent);
+    while (end > arguments && end[-1] == L' ') {
+        --end;
+    }
+    return static_cast<int32_t>(end - arguments);
 }

@@ -1,13 +1,15 @@
 // Uninstall.exe, what the installed-programs entry of the per-user
-// installation starts. The uninstaller that NSIS writes copies itself to
-// %TEMP% and returns 0 at once, before any of its checks has run, so a
-// deployment script never learns that it refused; and a running exe cannot
-// be deleted, so whatever the script starts must be done before the files
-// go. This small program answers the one question a script needs answered
-// at once: while the installed program runs it refuses (exit code 2; a
-// message box unless silent) and changes nothing. Otherwise it starts the
-// uninstaller beside it with the same arguments, waits for it and returns
-// its exit code; the uninstaller deletes this file once it has ended.
+// installation starts. A deployment script runs it and starts the next
+// version's setup the moment it returns, so it returns only once the uninstall
+// is over, with its outcome as the exit code. While the installed program
+// runs it refuses (exit code 2; a message box unless silent) and changes
+// nothing. Otherwise it runs the uninstaller that NSIS wrote beside it in
+// place (with _?=, without which that uninstaller hands the work to a copy of
+// itself in %TEMP% and returns at once), waits for it and, when it
+// succeeded, removes what a running exe cannot remove of itself: the
+// uninstaller's file, its own (moved to %TEMP%, as a running exe can be
+// moved but not deleted) and the folder when it is empty. Any failure of the
+// uninstaller returns its exit code, with the installation left as it was.
 #include <windows.h>
 
 #include "app/uninstall_arguments.h"
@@ -21,15 +23,22 @@ namespace {
 constexpr int kNotStarted = 1;
 // CreateProcessW takes at most 32767 units of command line.
 constexpr int32_t kCommandCapacity = 32768;
+// The uninstaller's file is free a moment after its process has ended; a
+// file still held after this long is held by something else.
+constexpr int kDeleteTries = 100;
+constexpr DWORD kDeletePauseMs = 100;
 
-// Writes the folder of this exe, with its trailing backslash, into folder;
-// false when the path does not fit.
-bool ownFolder(wchar_t* folder, int32_t capacity) {
-    const DWORD length = GetModuleFileNameW(nullptr, folder, static_cast<DWORD>(capacity));
-    if (length == 0 || static_cast<int32_t>(length) >= capacity) {
-        return false;
-    }
-    int32_t end = static_cast<int32_t>(length);
+// Writes the full path of this exe into path; false when it does not fit.
+bool ownPath(wchar_t* path, int32_t capacity) {
+    const DWORD length = GetModuleFileNameW(nullptr, path, static_cast<DWORD>(capacity));
+    return length != 0 && static_cast<int32_t>(length) < capacity;
+}
+
+// Writes the folder of path, with its trailing backslash, into folder; false
+// when path has no folder.
+bool folderOf(const wchar_t* path, wchar_t* folder, int32_t capacity) {
+    copyBounded(folder, capacity, path);
+    int32_t end = textLength(folder);
     while (end > 0 && folder[end - 1] != L'\\') {
         --end;
     }
@@ -51,18 +60,30 @@ bool isRunning(const wchar_t* exe) {
     return false;
 }
 
-// Starts the uninstaller of folder with arguments, waits for it to end and
-// returns its exit code (kNotStarted when it could not be started).
+// Runs the uninstaller of folder in place with the caller's arguments (less
+// any folder they name) and _?= naming folder, waits for it to end and
+// returns its exit code (kNotStarted when it could not be started). The
+// uninstaller takes everything after _?= as the folder, spaces included, and
+// no quotes: the folder goes last and bare.
 int runUninstaller(const wchar_t* folder, const wchar_t* arguments) {
     wchar_t uninstaller[kCommandCapacity];
-    wchar_t command[kCommandCapacity];
     copyBounded(uninstaller, countOf(uninstaller), folder);
     appendBounded(uninstaller, countOf(uninstaller), TELM_UNINSTALL_CORE_FILE);
-    // The quotes, the space and the terminating zero must fit whole.
-    if (textLength(uninstaller) + textLength(arguments) + 4 > countOf(command)) {
+    wchar_t handedOn[kCommandCapacity];
+    copyBounded(handedOn, countOf(handedOn), arguments);
+    handedOn[lengthBeforeFolder(arguments)] = L'\0';
+    // The folder without its trailing backslash, as $INSTDIR holds it.
+    wchar_t installDir[kCommandCapacity];
+    copyBounded(installDir, countOf(installDir), folder);
+    installDir[textLength(installDir) - 1] = L'\0';
+    // The quotes, the spaces, "_?=" and the terminating zero must fit whole.
+    wchar_t command[kCommandCapacity];
+    if (textLength(uninstaller) + textLength(handedOn) + textLength(installDir) + 8 >
+        countOf(command)) {
         return kNotStarted;
     }
-    formatBounded(command, countOf(command), L"\"%ls\" %ls", uninstaller, arguments);
+    formatBounded(command, countOf(command), L"\"%ls\" %ls%ls_?=%ls", uninstaller, handedOn,
+                  handedOn[0] == L'\0' ? L"" : L" ", installDir);
 
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -79,14 +100,50 @@ int runUninstaller(const wchar_t* folder, const wchar_t* arguments) {
     return static_cast<int>(code);
 }
 
+// Deletes the uninstaller of folder, waiting a little for its file to be
+// released; true once it is gone.
+bool deleteUninstaller(const wchar_t* folder) {
+    wchar_t uninstaller[kCommandCapacity];
+    copyBounded(uninstaller, countOf(uninstaller), folder);
+    appendBounded(uninstaller, countOf(uninstaller), TELM_UNINSTALL_CORE_FILE);
+    for (int tries = 0; tries < kDeleteTries; ++tries) {
+        if (DeleteFileW(uninstaller) || GetLastError() == ERROR_FILE_NOT_FOUND) {
+            return true;
+        }
+        Sleep(kDeletePauseMs);
+    }
+    return false;
+}
+
+// Moves this running exe out of its folder into a new file in %TEMP% (it
+// cannot be deleted while it runs); false when it stays, as across drives.
+bool moveOutOfFolder(const wchar_t* self) {
+    wchar_t temp[MAX_PATH + 1];
+    wchar_t target[MAX_PATH + 1];
+    const DWORD length = GetTempPathW(countOf(temp), temp);
+    if (length == 0 || length >= static_cast<DWORD>(countOf(temp)) ||
+        GetTempFileNameW(temp, L"tmu", 0, target) == 0) {
+        return false;
+    }
+    if (MoveFileExW(self, target, MOVEFILE_REPLACE_EXISTING)) {
+        return true;
+    }
+    DeleteFileW(target);
+    return false;
+}
+
 } // namespace
 
 int WINAPI wWinMain([[maybe_unused]] HINSTANCE instance, [[maybe_unused]] HINSTANCE previous,
                     [[maybe_unused]] PWSTR commandLine, [[maybe_unused]] int show) {
+    // User32 is delay-loaded: from System32 only, never a file planted
+    // beside this exe.
+    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
     // The whole line, read as the uninstaller reads its own.
     const wchar_t* arguments = argumentsAfterProgram(GetCommandLineW());
+    wchar_t self[kCommandCapacity];
     wchar_t folder[kCommandCapacity];
-    if (!ownFolder(folder, countOf(folder))) {
+    if (!ownPath(self, countOf(self)) || !folderOf(self, folder, countOf(folder))) {
         return kNotStarted;
     }
     wchar_t program[kCommandCapacity];
@@ -99,5 +156,16 @@ int WINAPI wWinMain([[maybe_unused]] HINSTANCE instance, [[maybe_unused]] HINSTA
         }
         return TELM_EXIT_RUNNING;
     }
-    return runUninstaller(folder, arguments);
+    const int code = runUninstaller(folder, arguments);
+    if (code != 0) {
+        return code;
+    }
+    if (!deleteUninstaller(folder)) {
+        return TELM_EXIT_INCOMPLETE;
+    }
+    // Across drives this exe stays, and with it the folder; a later install
+    // replaces it.
+    moveOutOfFolder(self);
+    RemoveDirectoryW(folder);
+    return 0;
 }

@@ -1,6 +1,7 @@
 # Makes every artefact of a release in BINARY_DIR/packages: the portable ZIP
 # and the per-user installer (CPack), the per-machine MSI (wixl), the symbols
-# archive for crash analysis and SHA256SUMS over them all.
+# archive for crash analysis, the bill of materials (SPDX, cmake/make_sbom.py)
+# and SHA256SUMS over them all.
 #   cmake -DBINARY_DIR=<cross build tree> [-DSHOTS_DIR=<folder>] -P cmake/make-package.cmake
 # The user guide is rendered with the screenshots that the end-to-end tests
 # took of the current program (BINARY_DIR/guide/shots unless SHOTS_DIR says
@@ -26,8 +27,12 @@ function(run what)
 endfunction()
 
 # python-markdown is Debian's, seen only by /usr/bin/python3.
+# The guide's version and package file names are this build's.
 execute_process(COMMAND /usr/bin/python3 ${source_dir}/cmake/render_guide.py
                         ${source_dir}/docs/user-guide.zh-CN.md ${SHOTS_DIR} ${TELM_GUIDE_HTML}
+                        VERSION=${TELM_VERSION} FILE_VERSION=${TELM_FILE_VERSION}
+                        PACKAGE=${TELM_PACKAGE_NAME} HELP_LINK=${TELM_HELP_LINK}
+                        CONTACT=${TELM_CONTACT}
                 RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "the user guide could not be rendered (are the screenshots "
@@ -62,6 +67,7 @@ set(msi ${TELM_PACKAGE_DIR}/${TELM_PACKAGE_NAME}.msi)
 execute_process(COMMAND wixl -a x64 -o ${msi}
                         -D Version=${TELM_VERSION} -D UpgradeCode=${TELM_UPGRADE_CODE}
                         -D ProductCode=${TELM_PRODUCT_CODE} -D Exe=TelmMedTool.exe
+                        -D HelpLink=${TELM_HELP_LINK} -D Contact=${TELM_CONTACT}
                         -D Guide=user-guide.zh-CN.html -D Notices=THIRD-PARTY-NOTICES.txt
                         -D Icon=TelmMedTool.ico ${source_dir}/cmake/TelmMedTool.wxs
                 WORKING_DIRECTORY ${TELM_SHIP_DIR} RESULT_VARIABLE status)
@@ -89,6 +95,13 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "the symbols archive could not be made")
 endif()
+
+# What reaches a ward computer, as signed, and what is linked into it.
+run("writing the bill of materials" /usr/bin/python3 ${source_dir}/cmake/make_sbom.py
+    ${TELM_PACKAGE_DIR}/${TELM_PACKAGE_NAME}.spdx.json ${TELM_VERSION} ${TELM_HELP_LINK}
+    ${TELM_CXX_COMPILER} ${TELM_FAST_FLOAT_HEADER}
+    ${TELM_SHIP_DIR}/TelmMedTool.exe ${TELM_SHIP_DIR}/${uninstall_name}
+    ${TELM_SHIP_DIR}/user-guide.zh-CN.html ${TELM_SHIP_DIR}/THIRD-PARTY-NOTICES.txt)
 
 file(GLOB packages LIST_DIRECTORIES false RELATIVE ${TELM_PACKAGE_DIR} ${TELM_PACKAGE_DIR}/*)
 list(SORT packages)

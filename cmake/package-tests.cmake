@@ -38,6 +38,7 @@ set(TELM_PACKAGE_TEST_ENV
     "TELM_OTHER_VERSION=${TELM_OTHER_VERSION}"
     "TELM_OTHER_DIR=${TELM_OTHER_DIR}"
     "TELM_TOOLCHAIN_FILE=${telm_toolchain}"
+    "TELM_C_COMPILER=${CMAKE_C_COMPILER}"
     "TELM_BUILD_TYPE=${CMAKE_BUILD_TYPE}")
 
 set(DEPLOY_DIR ${CMAKE_SOURCE_DIR}/tests/deploy)
@@ -63,11 +64,20 @@ telm_package_test(package_msi test_msi.py)
 telm_package_test(package_signing test_signing.py)
 telm_package_test(package_nsis_running test_nsis_running.py)
 telm_package_test(package_nsis_refusals test_nsis_refusals.py)
+telm_package_test(package_sbom test_sbom.py)
+telm_package_test(package_nsis_uninstall test_nsis_uninstall.py)
 set_tests_properties(package_version package_msi package_signing package_nsis_running
-                     package_nsis_refusals PROPERTIES FIXTURES_REQUIRED "package;other_version")
+                     package_nsis_refusals package_sbom package_nsis_uninstall
+                     PROPERTIES FIXTURES_REQUIRED "package;other_version")
+# The shipped exes beside planted DLLs of the names they delay-load.
+telm_package_test(package_dll_search test_dll_search.py)
+set_tests_properties(package_dll_search PROPERTIES FIXTURES_REQUIRED package)
 telm_package_test(exe_reproducible test_reproducible.py)
 set_tests_properties(exe_reproducible PROPERTIES FIXTURES_REQUIRED package)
 # A version edited in CMakeLists.txt reaches the exe on the next build of an
 # existing tree, and -DTELM_VERSION overrides it (a copy of the sources in a
 # tree of its own that builds the exe alone).
 telm_package_test(version_edit test_version_edit.py)
+# The licence texts of the notices against the Debian copyright files they
+# come from; needs no package.
+telm_package_test(package_notices test_notices.py)

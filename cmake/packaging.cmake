@@ -28,6 +28,7 @@ string(UUID TELM_PRODUCT_CODE NAMESPACE ${TELM_UPGRADE_CODE} NAME "TelmMedTool $
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/package-settings.cmake CONTENT [[
 set(TELM_SOURCE_DIR "@CMAKE_SOURCE_DIR@")
 set(TELM_VERSION "@PROJECT_VERSION@")
+set(TELM_FILE_VERSION "@TELM_FILE_VERSION@")
 set(TELM_PACKAGE_NAME "@TELM_PACKAGE_NAME@")
 set(TELM_PACKAGE_DIR "@TELM_PACKAGE_DIR@")
 set(TELM_SHIP_DIR "@TELM_SHIP_DIR@")
@@ -38,6 +39,10 @@ set(TELM_DEBUG_FILE "@CMAKE_BINARY_DIR@/TelmMedTool.debug")
 set(TELM_ICON "@CMAKE_BINARY_DIR@/resources/app.ico")
 set(TELM_UPGRADE_CODE "@TELM_UPGRADE_CODE@")
 set(TELM_PRODUCT_CODE "@TELM_PRODUCT_CODE@")
+set(TELM_HELP_LINK "@TELM_HELP_LINK@")
+set(TELM_CONTACT "@TELM_CONTACT@")
+set(TELM_CXX_COMPILER "@CMAKE_CXX_COMPILER@")
+set(TELM_FAST_FLOAT_HEADER "@TELM_FAST_FLOAT_ROOT@/fast_float/fast_float.h")
 ]] @ONLY)
 
 # CPack installs what is already built rather than building everything
@@ -69,12 +74,16 @@ set(CPACK_NSIS_INSTALLED_ICON_NAME TelmMedTool.exe)
 set(CPACK_NSIS_MUI_ICON ${CMAKE_BINARY_DIR}/resources/app.ico)
 set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
 # The entry starts Uninstall.exe (staged and signed in ship/, but installed
-# by the installer alone), which hands over to the uninstaller NSIS writes
-# under another name; what both say and return is written in CMakeLists.txt.
+# by the installer alone), which runs the uninstaller NSIS writes under
+# another name; what both say and return is written in CMakeLists.txt.
 set(CPACK_NSIS_UNINSTALL_NAME ${TELM_UNINSTALL_CORE_NAME})
 set(CPACK_TELM_UNINSTALL_FRONT_NAME ${TELM_UNINSTALL_NAME}.exe)
 set(CPACK_TELM_UNINSTALL_FRONT ${TELM_SHIP_DIR}/${CPACK_TELM_UNINSTALL_FRONT_NAME})
 set(CPACK_TELM_EXIT_RUNNING ${TELM_EXIT_RUNNING})
+set(CPACK_TELM_EXIT_INCOMPLETE ${TELM_EXIT_INCOMPLETE})
+# Where the Add/Remove entries of both installers send users (CMakeLists.txt).
+set(CPACK_TELM_HELP_LINK ${TELM_HELP_LINK})
+set(CPACK_TELM_CONTACT ${TELM_CONTACT})
 set(CPACK_TELM_UNINSTALL_TITLE ${TELM_UNINSTALL_TITLE})
 set(CPACK_TELM_UNINSTALL_WHILE_RUNNING "${TELM_UNINSTALL_WHILE_RUNNING}")
 

@@ -2,8 +2,12 @@
 its screenshots embedded, so that the guide opens from any folder a ward
 computer copies it to.
 
-    /usr/bin/python3 render_guide.py GUIDE.md SHOTS_DIR OUT.html
+    /usr/bin/python3 render_guide.py GUIDE.md SHOTS_DIR OUT.html [NAME=VALUE...]
 
+Each NAME=VALUE replaces @NAME@ in the Markdown before it is read: the
+version and the package file names that the guide's text and commands show
+come from the build that ships the guide (cmake/make-package.cmake), never
+typed in the guide. A @NAME@ left without a value is an error.
 The Markdown is read by python-markdown (Debian's python3-markdown, which
 only /usr/bin/python3 sees) with its tables and fenced-code extensions; this
 file adds what a guide for Chinese readers needs on top: a source line break
@@ -120,12 +124,25 @@ def render(source, shots_dir):
     return (heading.group(1).strip() if heading else ""), body
 
 
+PLACEHOLDER = re.compile(r"@([A-Z][A-Z_]*)@")
+
+
+def substitute(source, values):
+    """source with every @NAME@ replaced by its value; one without is an error."""
+    def value(match):
+        if match.group(1) not in values:
+            raise SystemExit(f"render_guide: no value for {match.group(0)}")
+        return values[match.group(1)]
+    return PLACEHOLDER.sub(value, source)
+
+
 def main(argv):
-    if len(argv) != 4:
-        raise SystemExit("usage: render_guide.py GUIDE.md SHOTS_DIR OUT.html")
-    source, shots_dir, target = argv[1:]
+    if len(argv) < 4 or not all("=" in pair for pair in argv[4:]):
+        raise SystemExit("usage: render_guide.py GUIDE.md SHOTS_DIR OUT.html [NAME=VALUE...]")
+    source, shots_dir, target = argv[1:4]
+    values = dict(pair.split("=", 1) for pair in argv[4:])
     with open(source, encoding="utf-8") as f:
-        title, body = render(f.read(), shots_dir)
+        title, body = render(substitute(f.read(), values), shots_dir)
     page = (f'<!DOCTYPE html>\n<html lang="zh-CN">\n<head>\n<meta charset="utf-8">\n'
             f"<title>{html.escape(title)}</title>\n<style>{STYLE}</style>\n</head>\n"
             f"<body>\n{body}\n</body>\n</html>\n")

@@ -102,7 +102,7 @@ class Prefix:
     """A private Wine session (prefix, optional Xvfb display, persistent
     server) under the build tree; stop() ends exactly what start() began."""
 
-    def __init__(self, name, display=False):
+    def __init__(self, name, display=False, user=None):
         self.dir = os.path.join(BUILD_DIR, name)
         self.display = display
         self.path = os.path.join(self.dir, "prefix")
@@ -110,6 +110,11 @@ class Prefix:
                     # No Mono or Gecko prompts, no menu entries on the host.
                     "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d"}
         self.env.pop("DISPLAY", None)
+        # Wine names the Windows user, and so the profile folder, after $USER:
+        # a name with a space puts %LOCALAPPDATA% under a path with one.
+        self.user_name = user
+        if user:
+            self.env["USER"] = self.env["LOGNAME"] = user
 
     def start(self):
         subprocess.run(["rm", "-rf", self.dir], check=True)
@@ -118,6 +123,9 @@ class Prefix:
         if self.display:
             with open(os.path.join(self.dir, "display")) as f:
                 self.env["DISPLAY"] = f.read().strip()
+        if self.user_name:
+            # Makes the user's profile folders.
+            self.run("wineboot")
         return self
 
     def stop(self):
@@ -147,6 +155,8 @@ class Prefix:
         return wait_until(lambda: image.lower() not in self.running_images(), timeout)
 
     def user(self):
+        if self.user_name:
+            return self.user_name
         users = os.path.join(self.path, "drive_c", "users")
         return [u for u in os.listdir(users) if u != "Public"][0]
 
@@ -198,11 +208,14 @@ class PerUser:
     """The per-user installation in a prefix: the program folder, the Start
     menu shortcut and the installed-programs entry of the prefix's user."""
 
-    def __init__(self, prefix):
+    def __init__(self, prefix, windows_folder=None):
+        """The installation in its default folder, or in windows_folder (a
+        folder under C:, as /D= names it)."""
         user = prefix.user()
         self.prefix = prefix
-        self.folder = prefix.host("users", user, "AppData", "Local", "Programs", "TelmMedTool")
-        self.windows_folder = f"C:\\users\\{user}\\AppData\\Local\\Programs\\TelmMedTool"
+        self.windows_folder = (windows_folder or
+                               f"C:\\users\\{user}\\AppData\\Local\\Programs\\TelmMedTool")
+        self.folder = prefix.host(*self.windows_folder[3:].split("\\"))
         self.exe = self.windows_folder + "\\TelmMedTool.exe"
         self.uninstaller = self.windows_folder + "\\Uninstall.exe"
         self.shortcut = prefix.host("users", user, "AppData", "Roaming", "Microsoft", "Windows",

@@ -19,6 +19,9 @@ from deploy import (BUILD_DIR, OTHER, RECORD, SELF_TEST_REPORT, SOURCE_DIR, THIS
 
 FILES = sorted(["TelmMedTool.exe", "user-guide.zh-CN.html", "THIRD-PARTY-NOTICES.txt"])
 INSTALLED_EXE = "C:\\Program Files\\TelmMedTool\\TelmMedTool.exe"
+# Where the Add/Remove entry sends users; the per-user entry says the same.
+HELP_LINK = "https://www.telmmedsuite.example/"
+CONTACT = "support@telmmedsuite.example"
 # Windows Installer's "fatal error during installation"; Wine hands exit
 # codes to the host cut to 8 bits.
 ERROR_INSTALL_FAILURE = 1603
@@ -60,6 +63,8 @@ def test_per_machine_64_bit_into_program_files():
     assert properties["ALLUSERS"] == "1"
     assert properties["UpgradeCode"] == "{" + UPGRADE_CODE + "}"
     assert properties["ARPPRODUCTICON"] == "TelmMedTool.ico"
+    assert properties["ARPHELPLINK"] == HELP_LINK
+    assert properties["ARPCONTACT"] == CONTACT
     directories = {r["Directory"]: r for r in table(THIS.msi, "Directory")}
     assert directories["INSTALLDIR"]["Directory_Parent"] == "ProgramFiles64Folder"
     assert directories["INSTALLDIR"]["DefaultDir"] == "TelmMedTool"
@@ -99,6 +104,8 @@ def test_a_second_build_is_the_same_product_in_a_new_package(tmp_path):
     subprocess.run(["wixl", "-a", "x64", "-o", again, "-D", "Version=" + settings["TELM_VERSION"],
                     "-D", "UpgradeCode=" + settings["TELM_UPGRADE_CODE"],
                     "-D", "ProductCode=" + settings["TELM_PRODUCT_CODE"],
+                    "-D", "HelpLink=" + settings["TELM_HELP_LINK"],
+                    "-D", "Contact=" + settings["TELM_CONTACT"],
                     "-D", "Exe=TelmMedTool.exe", "-D", "Guide=user-guide.zh-CN.html",
                     "-D", "Notices=THIRD-PARTY-NOTICES.txt", "-D", "Icon=TelmMedTool.ico",
                     os.path.join(SOURCE_DIR, "cmake", "TelmMedTool.wxs")],

@@ -1,10 +1,12 @@
 """The per-user installer's rules as a deployment script and a person meet
-them, under Wine with a display in a prefix of this test's own: the entry
+them, under Wine with a display in a prefix of this test's own whose user
+name has a space (so the program folder's path has one too): the entry
 shows the version as major.minor.patch; the installed exe is terminal-server
 aware; the same version over itself repairs; the uninstaller refuses while
 the installed program runs (silent: exit code 2; interactive: a message to
 close the program first) and removes nothing, and the same uninstall goes
-through once the program has ended, keeping the records; an older version
+through once the program has ended, everything removed when it returns but
+the records; an older version
 over a newer one is refused (silent: exit code 3; interactive: a message
 naming both versions) and changes nothing. The steps build on each other
 and run in file order."""
@@ -18,9 +20,11 @@ import pytest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from deploy import (DRIVER, OTHER, RECORD, SOURCE_DIR, THIS, UNINSTALL_CORE, WINE,  # noqa: E402
-                    PerUser, Prefix, read, wait_until)
+from deploy import (DRIVER, OTHER, RECORD, SELF_TEST_REPORT, SOURCE_DIR, THIS,  # noqa: E402
+                    UNINSTALL_CORE, WINE, PerUser, Prefix, read, wait_until)
 
+# A user name with a space, as on many ward computers.
+SPACED_USER = "Wang Fang"
 # The installer's exit codes when it refuses.
 RUNNING = 2
 NEWER_INSTALLED = 3
@@ -40,7 +44,7 @@ def downgrade_message(installed, offered):
 
 @pytest.fixture(scope="module")
 def wine():
-    prefix = Prefix("nsis-refusals-wine", display=True).start()
+    prefix = Prefix("nsis-refusals-wine", display=True, user=SPACED_USER).start()
     yield prefix
     prefix.stop()
 
@@ -60,16 +64,26 @@ def registered_command(installed, name):
     return [program, *arguments.split()]
 
 
-# How a deployment script or IT starts the silent uninstall: as the entry
-# registers it, and typed by hand; and the uninstaller that Uninstall.exe
-# starts, run in place, which checks again in case the program was started
-# in between.
+# How a deployment script or IT starts the silent uninstall, as exact
+# command lines: as the entry registers it, and typed by hand; and the
+# uninstaller that Uninstall.exe starts, run in place, which checks again in
+# case the program was started in between (its _?= takes the rest of the
+# line, spaces and all, and no quotes).
 SILENT_UNINSTALLS = {
-    "registered": lambda installed: registered_command(installed, "QuietUninstallString"),
-    "typed": lambda installed: [installed.uninstaller, "/S"],
-    "core in place": lambda installed: [installed.windows_folder + "\\" + UNINSTALL_CORE, "/S",
-                                        "_?=" + installed.windows_folder],
+    "registered": lambda installed: installed.entry()["QuietUninstallString"],
+    "typed": lambda installed: f'"{installed.uninstaller}" /S',
+    "core in place": lambda installed: (f'"{installed.windows_folder}\\{UNINSTALL_CORE}" /S '
+                                        f"_?={installed.windows_folder}"),
 }
+# Starts a program with an exact command line (tests/driver/launch.cpp):
+# Wine's quoting of separate arguments would quote the _?= word.
+LAUNCH = os.path.join(os.path.dirname(DRIVER), "telm_launch.exe")
+
+
+def run_command_line(wine, command_line):
+    env = {**wine.env, "TELM_CMDLINE": command_line}
+    return subprocess.run([WINE, LAUNCH], env=env, stdin=subprocess.DEVNULL,
+                          capture_output=True, timeout=300).returncode
 
 
 def handed_over(wine, *command):
@@ -95,8 +109,21 @@ def press_ok(wine, shown):
 
 
 def test_install_shows_major_minor_patch(wine, installed):
+    assert " " in installed.windows_folder
     assert wine.run(THIS.setup, "/S").returncode == 0
     assert installed.entry()["DisplayVersion"] == THIS.version
+    assert installed.entry()["InstallLocation"] == installed.windows_folder
+
+
+def test_installed_self_test(wine, installed):
+    assert wine.self_test(installed.exe) == (0, SELF_TEST_REPORT)
+
+
+def test_entry_names_publisher_help_link_and_contact(installed):
+    """The same as the MSI's entry (ARPHELPLINK, ARPCONTACT)."""
+    entry = installed.entry()
+    assert (entry["Publisher"], entry["HelpLink"], entry["Contact"]) == (
+        "TelmMedSuite", "https://www.telmmedsuite.example/", "support@telmmedsuite.example")
 
 
 def test_installed_exe_is_terminal_server_aware(installed):
@@ -147,7 +174,7 @@ def test_interactive_uninstall_says_to_close_the_program(wine, installed, runnin
 @pytest.mark.parametrize("how", SILENT_UNINSTALLS)
 def test_silent_uninstall_refused_while_running(wine, installed, running, how):
     before = installed.state()
-    assert wine.run(*SILENT_UNINSTALLS[how](installed)).returncode == RUNNING
+    assert run_command_line(wine, SILENT_UNINSTALLS[how](installed)) == RUNNING
     assert installed.state() == before
 
 
@@ -161,10 +188,8 @@ def test_uninstall_goes_through_once_the_program_has_ended(wine, installed, runn
     assert running.wait(timeout=60) == 0
     assert wine.wait_until_ended("TelmMedTool.exe")
 
-    # The same command as the refused one; it returns once the uninstaller
-    # has handed over to its copy in %TEMP%, which removes the folder last.
+    # The same command as the refused one; everything is gone when it returns.
     assert handed_over(wine, *registered_command(installed, "QuietUninstallString")) == 0
-    assert wait_until(lambda: not os.path.exists(installed.folder), timeout=120)
     assert installed.state() == {"files": None, "shortcut": None, "entry": None}
     assert os.listdir(records) == ["T021.csv"]
     assert read(record) == RECORD

@@ -1,9 +1,11 @@
 """The version has one source, TELM_VERSION in CMake: this tree and a tree
 configured with another version each show their own in the exe's version
 resource, manifest and About text, in the package names, the installer's
-version resource and the MSI's product version and code."""
+version resource, the MSI's product version and code, and the shipped user
+guide's text and commands (and no other version there)."""
 
 import os
+import re
 import subprocess
 import sys
 import zipfile
@@ -54,7 +56,7 @@ def test_package_names(build_dir, packages):
     assert sorted(f for f in os.listdir(packages.dir)
                   if os.path.isfile(os.path.join(packages.dir, f))) == sorted(
         ["SHA256SUMS", name + ".msi", name + ".zip", name + "-setup.exe",
-         name + "-symbols.zip"])
+         name + "-symbols.zip", name + ".spdx.json"])
 
 
 @pytest.mark.parametrize("build_dir, packages", TREES)
@@ -100,3 +102,16 @@ def test_zip_holds_the_stripped_exe_guide_and_notices(build_dir, packages):
         notices = archive.read(f"{name}/THIRD-PARTY-NOTICES.txt")
     assert notices == read(os.path.join(os.environ["TELM_SOURCE_DIR"],
                                         "THIRD-PARTY-NOTICES.txt"))
+
+
+@pytest.mark.parametrize("build_dir, packages", TREES)
+def test_shipped_guide_names_only_its_version(build_dir, packages):
+    name = package_name(packages.version)
+    with zipfile.ZipFile(packages.zip) as archive:
+        guide = archive.read(f"{name}/user-guide.zh-CN.html").decode("utf-8")
+    assert f"版本 {four_part(packages.version)}。" in guide
+    for command in (f"msiexec /i {name}.msi", f"certutil -hashfile {name}.msi SHA256",
+                    f"{name}-setup.exe /S /D=D:\\Apps\\TelmMedTool"):
+        assert command in guide
+    assert set(re.findall(r"\d+\.\d+\.\d+(?:\.\d+)?", guide)) == {
+        packages.version, four_part(packages.version)}

@@ -15,7 +15,6 @@ from types import SimpleNamespace
 
 import pytest
 
-from window_driver import wait_for
 from winetest import scratch_dir
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "deploy"))
@@ -116,12 +115,12 @@ def install(places):
 
 
 def uninstall(places):
-    """Uninstall.exe /S returns once the uninstaller it starts has handed
-    over to a copy of itself; the copy is done when Uninstall.exe is gone."""
-    uninstaller = os.path.join(places.programs, "Uninstall.exe")
-    done = places.prefix.run(places.folder + "\\Uninstall.exe", "/S")
-    assert done.returncode == 0
-    assert wait_for(lambda: not os.path.exists(uninstaller), timeout=120)
+    """Uninstall.exe /S returns once the uninstall is over: both
+    uninstallers are gone by then (only its own copy in %TEMP% is left)."""
+    done = places.prefix.start_program(places.folder + "\\Uninstall.exe", "/S").wait(timeout=300)
+    assert done == 0
+    for name in ("Uninstall.exe", UNINSTALL_CORE):
+        assert not os.path.exists(os.path.join(places.programs, name))
 
 
 @pytest.fixture(scope="module")
@@ -207,7 +206,7 @@ def test_uninstall_removes_program_folder_keeps_records(places):
     install(places)
     put_record(places)
     uninstall(places)
-    assert wait_for(lambda: not os.path.exists(places.programs), timeout=120)
+    assert not os.path.exists(places.programs)
     assert read(os.path.join(places.records, "T021.csv")) == RECORD
 
 

@@ -1,7 +1,8 @@
 """The user guide as cmake/render_guide.py renders it (python-markdown with
 the tables extension): bold notes with full-width colons come out bold, the
-screenshots are embedded as figures, Chinese lines join without blanks and a
-missing screenshot stops the rendering."""
+screenshots are embedded as figures, Chinese lines join without blanks, a
+missing screenshot stops the rendering, and the version and file names come
+from the values the build gives (a placeholder without one stops it too)."""
 
 import base64
 import os
@@ -21,7 +22,12 @@ PIXEL = base64.b64decode("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQV
                          "YPhfDwAChwGA60e6kgAAAABJRU5ErkJggg==")
 
 
-def render(tmp_path, source, shots=SHOTS):
+# What the package step hands over, for a version no guide text names.
+VALUES = {"VERSION": "9.8.7", "FILE_VERSION": "9.8.7.0", "PACKAGE": "TelmMedTool-9.8.7-win64",
+          "HELP_LINK": "https://help.invalid/", "CONTACT": "it@help.invalid"}
+
+
+def render(tmp_path, source, shots=SHOTS, values=VALUES):
     shots_dir = tmp_path / "shots"
     shots_dir.mkdir(exist_ok=True)
     for name in shots:
@@ -29,7 +35,8 @@ def render(tmp_path, source, shots=SHOTS):
     markdown_file = tmp_path / "guide.md"
     markdown_file.write_text(source, encoding="utf-8")
     out = tmp_path / "guide.html"
-    done = subprocess.run([sys.executable, RENDER, str(markdown_file), str(shots_dir), str(out)],
+    done = subprocess.run([sys.executable, RENDER, str(markdown_file), str(shots_dir), str(out)]
+                          + [f"{name}={value}" for name, value in values.items()],
                           capture_output=True, timeout=60)
     return done, (out.read_text(encoding="utf-8") if out.exists() else None)
 
@@ -80,3 +87,19 @@ def test_missing_screenshot_is_an_error(tmp_path):
     done, page = render(tmp_path, "![图](shots/none.png)\n", shots=[])
     assert done.returncode != 0
     assert b"none.png" in done.stderr
+
+
+def test_version_and_file_names_are_the_builds(guide):
+    assert "版本 9.8.7.0。" in guide
+    assert "<code>TelmMedTool-9.8.7-win64-setup.exe</code>" in guide
+    assert "msiexec /i TelmMedTool-9.8.7-win64.msi" in guide
+    assert "https://help.invalid/" in guide and "it@help.invalid" in guide
+    # No other version, nor a placeholder, is left.
+    assert set(re.findall(r"\d+\.\d+\.\d+(?:\.\d+)?", guide)) == {"9.8.7", "9.8.7.0"}
+    assert not re.search(r"@[A-Z_]+@", guide)
+
+
+def test_placeholder_without_a_value_is_an_error(tmp_path):
+    done, page = render(tmp_path, "版本 @VERSION@，@MISSING@\n")
+    assert done.returncode != 0
+    assert b"@MISSING@" in done.stderr

@@ -45,9 +45,38 @@ TEST(UninstallArguments, HandsOnTheArgumentsAndFindsSilent) {
     }
 }
 
+// What Uninstall.exe hands on ahead of its own _?=: a folder the caller gave
+// would take the rest of the line and hide the one Uninstall.exe gives.
+struct HandedOn {
+    const wchar_t* arguments;
+    const wchar_t* kept;
+};
+
+const HandedOn HANDED_ON[] = {
+    {L"", L""},
+    {L"/S", L"/S"},
+    {L"/S ", L"/S"},
+    {L"/S _?=C:\\Programs\\T", L"/S"},
+    {L"/S    _?=C:\\Programs\\T", L"/S"},
+    {L"_?=C:\\a /S", L""},
+    {L"/NCRC /D=C:\\a b", L"/NCRC"},
+    {L"\"a _?=b\" /S", L"\"a _?=b\" /S"}, // inside a quoted word
+    {L"x_?=C:\\a", L"x_?=C:\\a"},         // not a word of its own
+    {L"/S /D=C:\\a _?=C:\\b", L"/S"},
+};
+
+TEST(UninstallArguments, KeepsWhatComesBeforeAFolder) {
+    for (const HandedOn& c : HANDED_ON) {
+        SCOPED_TRACE(testing::Message() << std::wstring(c.arguments).size());
+        EXPECT_EQ(std::wstring(c.arguments, static_cast<size_t>(lengthBeforeFolder(c.arguments))),
+                  c.kept);
+    }
+}
+
 TEST(UninstallArguments, NullHoldsNothing) {
     EXPECT_EQ(std::wstring(argumentsAfterProgram(nullptr)), L"");
     EXPECT_FALSE(asksSilent(nullptr));
+    EXPECT_EQ(lengthBeforeFolder(nullptr), 0);
 }
 
 } // namespace
