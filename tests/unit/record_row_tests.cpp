@@ -366,6 +366,9 @@ const LeadCase LEAD_CASES[] = {
     {std::string(MARK) + "h\r\nrow,\"line\r", false, 0, NONE, TornEnd::QuoteAndLineBreak},
     {std::string(MARK) + "h\r\nrow,\"a\"\"", false, 0, NONE, TornEnd::QuoteAndLineBreak},
     {std::string(MARK) + "h\r\nrow,\"a\"\"b,c", false, 0, NONE, TornEnd::QuoteAndLineBreak},
+    {std::string(MARK) + "h\r\nrow,\"a\"\"bcdefg", false, 0, NONE, TornEnd::QuoteAndLineBreak},
+    {std::string(MARK) + "h\r\nrow,\"a\"\"\"\"bcdefg", false, 0, NONE, TornEnd::QuoteAndLineBreak},
+    {std::string(MARK) + "h\r\nrow,\"a\"bcdefg", false, 0, NONE, TornEnd::LineBreak},
     {std::string(MARK) + "\"", false, 0, NONE, TornEnd::QuoteAndLineBreak},
     {std::string(MARK) + "h\r\n\"a", false, 0, NONE, TornEnd::QuoteAndLineBreak},
     {std::string(MARK) + "h\n\"a", false, 0, NONE, TornEnd::QuoteAndLineBreak},
@@ -385,12 +388,17 @@ const LeadCase LEAD_CASES[] = {
     {std::string(MARK) + "h\r\nx\xF0\x9F\x92", false, 3, NONE, TornEnd::LineBreak},
     {std::string(MARK) + "h\r\nx\xF0\x90\x80", false, 3, NONE, TornEnd::LineBreak},
     {std::string(MARK) + "h\r\nx\xE0\xA0", false, 2, NONE, TornEnd::LineBreak},
+    {std::string(MARK) + "h\r\nx\xED\x9F", false, 2, NONE, TornEnd::LineBreak},
+    {std::string(MARK) + "h\r\nx\xF4\x8F\xBF", false, 3, NONE, TornEnd::LineBreak},
     // Whole characters, and bytes that no character starts with, stay.
     {std::string(MARK) + "h\r\nx\xE4\xBD\xA0", false, 0, NONE, TornEnd::LineBreak},
     {std::string(MARK) + "h\r\nx\xF0\x9F\x92\xA7", false, 0, NONE, TornEnd::LineBreak},
     {std::string(MARK) + "h\r\nx\xBD", false, 0, NONE, TornEnd::LineBreak},
     {std::string(MARK) + "h\r\nx\xE0\x80", false, 0, NONE, TornEnd::LineBreak},
     {std::string(MARK) + "h\r\nx\xED\xA0", false, 0, NONE, TornEnd::LineBreak},
+    // 一 (E4 B8 80) before: nothing of a whole character counts as the cut one's.
+    {std::string(MARK) + "h\r\n\xE4\xB8\x80x\xED\xA0", false, 0, NONE, TornEnd::LineBreak},
+    {std::string(MARK) + "h\r\nx\xE4\xB8\x80\x80", false, 0, NONE, TornEnd::LineBreak},
     {std::string(MARK) + "h\r\nx\xF4\x90", false, 0, NONE, TornEnd::LineBreak},
     {std::string(MARK) + "h\r\nx\xC1", false, 0, NONE, TornEnd::LineBreak},
     {std::string(MARK) + "h\r\nx\xF5\x80", false, 0, NONE, TornEnd::LineBreak},
@@ -504,6 +512,23 @@ TEST(RecordScan, AHeaderTooLongForAFirstWriteIsComparedByTheMarkAlone) {
     EXPECT_EQ(decideRecordLead(scan, header.c_str()).headFrom, NONE);
     const RecordLead fresh = {false, 0, 0, TornEnd::None};
     EXPECT_EQ(saveBytes(fresh, header.c_str(), L"r"), "(none)");
+}
+
+// The file's first bytes are kept for the look at a cut header, never more
+// than there is room for, however large the pieces are.
+TEST(RecordScan, KeepsTheFirstBytesWithinItsRoom) {
+    struct {
+        RecordFileScan scan;
+        char guard[64];
+    } guarded = {};
+    const std::string file = std::string(MARK) + std::string(2 * RECORD_HEAD_BYTES, 'x') + "\r\n";
+    scanRecordBytes(guarded.scan, file.data(), 10);
+    scanRecordBytes(guarded.scan, file.data() + 10, static_cast<int32_t>(file.size() - 10));
+    EXPECT_EQ(guarded.scan.size, static_cast<int64_t>(file.size()));
+    EXPECT_EQ(std::string(guarded.scan.head, RECORD_HEAD_BYTES), file.substr(0, RECORD_HEAD_BYTES));
+    EXPECT_EQ(std::string(guarded.guard, sizeof guarded.guard),
+              std::string(sizeof guarded.guard, '\0'));
+    EXPECT_EQ(decideRecordLead(guarded.scan, LEAD_HEADER).end, TornEnd::None);
 }
 
 TEST(RecordBytes, LeadThenHeaderThenRow) {
