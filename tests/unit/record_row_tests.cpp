@@ -576,6 +576,12 @@ TEST(RecordBytes, AllOrNothingWithinTheCapacity) {
     for (const int32_t capacity : {0, 1, 2, 3, 4, 6, 7, 9, 11}) {
         EXPECT_EQ(saveBytes(fresh, L"h\r\n", L"r水\r\n", capacity), "(none)") << capacity;
     }
+    // The rest of mark and header alone, to the last byte of the room.
+    EXPECT_EQ(saveBytes(fresh, L"h\r\n", L"", 6), std::string(MARK) + "h\r\n");
+    EXPECT_EQ(saveBytes(fresh, L"h\r\n", L"", 5), "(none)");
+    const RecordLead cutMark = {false, 0, 1, TornEnd::None};
+    EXPECT_EQ(saveBytes(cutMark, L"h\r\n", L"", 5), "\xBB\xBFh\r\n");
+    EXPECT_EQ(saveBytes(cutMark, L"h\r\n", L"", 4), "(none)");
     const RecordLead torn = {false, 0, NONE, TornEnd::QuoteAndLineBreak};
     EXPECT_EQ(saveBytes(torn, nullptr, L"r", 4), "\"\r\nr");
     EXPECT_EQ(saveBytes(torn, nullptr, L"r", 3), "(none)");
