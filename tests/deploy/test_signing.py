@@ -58,10 +58,10 @@ def test_one_byte_changed_fails(scratch):
 def carries_no_signature(path):
     """True when osslsigncode finds no Authenticode signature in the file
     (it exits non-zero alike for a signature it cannot verify, a missing
-    file and an unsigned one, so its words tell them apart)."""
+    file and an unsigned one, so its words tell them apart). Given a CA, as
+    Debian 12's own osslsigncode 2.5 needs before it looks at a file at all."""
     assert os.path.isfile(path), path
-    done = subprocess.run(["osslsigncode", "verify", "-in", path], capture_output=True,
-                          timeout=120)
+    done = verify(path)
     said = done.stdout + done.stderr
     # Its words for an unsigned PE file and an unsigned MSI.
     return b"No signature found" in said or b"MSI file has no signature" in said
