@@ -57,7 +57,9 @@ stop_programs() {
             pids+=("${proc#/proc/}")
         fi
     done
-    [ ${#pids[@]} -eq 0 ] && return
+    # A bare return in a trap handler would return the failure that set the
+    # trap off, and set -e would end the clean-up there.
+    [ ${#pids[@]} -eq 0 ] && return 0
     kill "${pids[@]}" 2>/dev/null || true
     sleep 2
     kill -9 "${pids[@]}" 2>/dev/null || true
@@ -74,6 +76,7 @@ unmount_all() {
 
 finish() {
     local status=$?
+    set +e # the clean-up goes on, whatever fails in it
     [ -d "$root" ] && { stop_programs; unmount_all; }
     printf '%s\n' "${timings[@]}"
     exit "$status"
