@@ -29,12 +29,26 @@ constexpr int RANGE_QUESTION_CAPACITY = 4200;
 constexpr int OVERRIDE_NOTE_CAPACITY = 2048;
 constexpr int RESULT_TEXT_CAPACITY = 4096;
 
+// A box's end hands the activation back to the window. But the system may
+// report the box's taking of the keyboard only after the box has gone (seen
+// under Wine when the box is answered by a key typed before it appeared), and
+// that late report leaves no window of the program active, so the keys typed
+// next would reach no field. The reports still due are taken now, and the
+// window is made active again if they took the activation away.
+void takeBackActivation(const MainWindowState& state) {
+    MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_ALLINPUT, 0);
+    if (GetForegroundWindow() != state.mainWindow) {
+        SetForegroundWindow(state.mainWindow);
+    }
+}
+
 // Warns about the entry at index and why it was refused, and gives its field
 // the focus.
 void refuseEntry(MainWindowState& state, int index, EntryRefusal cause) {
     wchar_t message[512];
     formatRefusal(*state.tool, index, cause, message, countOf(message));
     MessageBoxW(state.mainWindow, message, REFUSAL_TITLE, MB_OK | MB_ICONWARNING);
+    takeBackActivation(state);
     focusInputField(state, index);
 }
 
@@ -50,8 +64,10 @@ RangeAnswer askAboutRanges(MainWindowState& state, const double* values) {
     if (first < 0) {
         return RangeAnswer::AllInside;
     }
-    if (MessageBoxW(state.mainWindow, question, RANGE_QUESTION_TITLE,
-                    MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES) {
+    const int answer = MessageBoxW(state.mainWindow, question, RANGE_QUESTION_TITLE,
+                                   MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
+    takeBackActivation(state);
+    if (answer == IDYES) {
         return RangeAnswer::Confirmed;
     }
     focusInputField(state, first);
