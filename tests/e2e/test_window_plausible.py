@@ -309,6 +309,23 @@ def test_return_on_the_box_after_a_text_set_by_the_program(window, layout):
     assert wait_for(lambda: window.text(field) == "15"), window.text(field)
 
 
+def test_activation_gives_the_focus_back_to_the_field(window, open_window, layout):
+    """After "no" the person works in another program for a while; a click
+    back into the window, where no control is, gives the field to mend the
+    focus again, its text selected."""
+    field = layout.field(W)
+    enter(window, layout, "150", "5")
+    answer_by_key("Return")
+    assert wait_for(lambda: window.focus() == str(field))
+    other = open_window(TOOL_WINDOW, "plain")
+    other.focus_on(layout.field(0))
+    assert window.focus() == "none", "the window kept the focus beside another one"
+    assert other.close() == 0
+    window.click(*layout.boxes["hint"][:2])
+    assert wait_for(lambda: window.focus() == str(field)), window.focus()
+    assert window.selection(field) == (0, 3)
+
+
 # --- inside the ranges: no question, results as before ---
 
 INSIDE = [
