@@ -1,8 +1,9 @@
 #include "engine/entry.h"
 
+#include "engine/number.h"
+
 #include <algorithm>
 #include <cmath>
-#include <cwchar>
 
 namespace {
 
@@ -23,6 +24,8 @@ constexpr wchar_t HAIR_SPACE = L'\u200A';
 constexpr wchar_t NARROW_NO_BREAK_SPACE = L'\u202F';
 constexpr wchar_t MEDIUM_MATHEMATICAL_SPACE = L'\u205F';
 constexpr wchar_t IDEOGRAPHIC_SPACE = L'\u3000';
+// Stands for any unit beyond ASCII when the number is read.
+constexpr char NOT_IN_A_NUMBER = '\x7f';
 
 // What a Chinese input method in full-width mode types for "kg" besides the
 // letters themselves.
@@ -171,13 +174,19 @@ EntryRefusal readEntry(const wchar_t* text, const wchar_t* unit, double* value) 
     if (end == start) {
         return EntryRefusal::NoNumber;
     }
-    // The library reads further only into a form of its own ("1e1", "0x10"),
-    // which is no dose or weight a person means; what it reads of a plain
-    // decimal is the correctly rounded value, and never infinite in a text
-    // this short.
-    wchar_t* libraryEnd = nullptr;
-    const double parsed = std::wcstod(start, &libraryEnd);
-    if (libraryEnd != end || !std::isfinite(parsed)) {
+    // Read as strtod reads it (and correctly rounded on every build), the
+    // number goes further than the plain decimal only into a form of the
+    // library's own ("1e1", "0x10"), which is no dose or weight a person
+    // means. A unit beyond ASCII cannot continue a number.
+    char narrow[MAX_ENTRY_LENGTH + 1];
+    int32_t narrowLength = 0;
+    for (const wchar_t* at = start; *at != L'\0'; ++at) {
+        narrow[narrowLength++] = *at < 0x80 ? static_cast<char>(*at) : NOT_IN_A_NUMBER;
+    }
+    narrow[narrowLength] = '\0';
+    const char* readEnd = nullptr;
+    const double parsed = readNumber(narrow, narrow + narrowLength, &readEnd);
+    if (readEnd - narrow != end - start || !std::isfinite(parsed)) {
         return EntryRefusal::NoNumber;
     }
     const EntryRefusal refusal = checkAfterNumber(end, unit);

@@ -61,6 +61,7 @@ const EntryCase ENTRY_CASES[] = {
     // More digits than a double holds, rounded as the compiler rounds them.
     {L"0.30000000000000000000000000000000001", KG, READS, 0.30000000000000000000000000000000001},
     {L"1" + std::wstring(126, L'0'), KG, READS, 1e126},
+    {L"9007199254740993", KG, READS, 9007199254740992.0}, // a tie, to the even double
     // The input's own unit, in any case and width, with blanks around it.
     {L"12kg", KG, READS, 12.0},
     {L"12 kg", KG, READS, 12.0},
