@@ -99,7 +99,7 @@ void formatOutsideLine(const InputField& input, double value, const OutsideWords
 // Appends a line in words for each value outside its input's range; returns
 // the index of the first such input, or -1.
 int32_t appendOutsideLines(const ToolDefinition& tool, const double* values,
-                           const OutsideWords& words, wchar_t* text, int32_t capacity) {
+                           const OutsideWords& words, wchar_t* lines, int32_t capacity) {
     int32_t first = -1;
     for (int32_t i = 0; i < tool.inputCount; ++i) {
         const InputField& input = tool.inputs[i];
@@ -111,7 +111,7 @@ int32_t appendOutsideLines(const ToolDefinition& tool, const double* values,
         }
         wchar_t line[LINE_CAPACITY];
         formatOutsideLine(input, values[i], words, line, countOf(line));
-        appendBounded(text, capacity, line);
+        appendBounded(lines, capacity, line);
     }
     return first;
 }
