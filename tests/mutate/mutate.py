@@ -25,7 +25,8 @@ import time
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 # What the native unit tests need from the repository.
 COPIED = ["CMakeLists.txt", "cmake", "resources", "engine", "app", "tests/CMakeLists.txt",
-          "tests/unit", "tests/alloc", "tests/diff", "tests/structure"]
+          "tests/unit", "tests/alloc", "tests/diff", "tests/structure",
+          "tests/driver/test_tools.cpp", "tests/driver/test_tools.h"]
 
 # (name, pattern, replacement): each match of pattern on a code line is one
 # mutant. Comparisons and arithmetic are matched with the blanks that

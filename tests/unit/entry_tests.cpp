@@ -114,6 +114,12 @@ const EntryCase ENTRY_CASES[] = {
     {L"－１５", KG, READS, -15.0},
     {L"＋１５", KG, READS, 15.0},
     {L"1５", KG, READS, 15.0},
+    {L"９０", KG, READS, 90.0}, // the first and last full-width digits
+    // A unit's letters at the ends of the alphabet, in either case and width.
+    {L"3 ＺＡ", L"za", READS, 3.0},
+    {L"3 ｚａ", L"ZA", READS, 3.0},
+    {L"3 ZA", L"za", READS, 3.0},
+    {L"3 ＺＡ", L"zb", NOT_THE_UNIT, 0.0},
     // No plain decimal: the library's own forms of numbers are none.
     {L"abc", KG, NO_NUMBER, 0.0},
     {L"inf", KG, NO_NUMBER, 0.0},
