@@ -3,6 +3,7 @@
 #include "engine/number.h"
 #include "engine/text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -109,4 +110,17 @@ void formatDecimal(double value, wchar_t* text, int32_t capacity) {
             put(text, capacity, &length, static_cast<wchar_t>(read.digits[i]));
         }
     }
+}
+
+void formatRoundedDecimal(double value, int32_t digits, wchar_t* text, int32_t capacity) {
+    if (!std::isfinite(value)) {
+        formatDecimal(value, text, capacity);
+        return;
+    }
+    const int32_t precision = std::clamp(digits, 1, MAX_SIGNIFICANT_DIGITS);
+    char scientific[SCIENTIFIC_CAPACITY];
+    std::snprintf(scientific, sizeof scientific, "%.*e", precision - 1, value);
+    const char* end = nullptr;
+    formatDecimal(readNumber(scientific, scientific + std::strlen(scientific), &end), text,
+                  capacity);
 }

@@ -15,3 +15,9 @@ constexpr int32_t DECIMAL_TEXT_CAPACITY = 330;
 // units (DECIMAL_TEXT_CAPACITY never cuts); a null text or a capacity below 1
 // writes nothing.
 void formatDecimal(double value, wchar_t* text, int32_t capacity);
+
+// Writes value rounded to digits significant digits (1 to 17), as "%.*g"
+// rounds it, then as formatDecimal writes it: 1234567 to six digits is
+// "1234570", 0.0000001 is "0.0000001". Digits outside 1 to 17 count as the
+// nearer end; the rest as formatDecimal.
+void formatRoundedDecimal(double value, int32_t digits, wchar_t* text, int32_t capacity);

@@ -1,6 +1,7 @@
 #include "ui/commands.h"
 
 #include "engine/copy_text.h"
+#include "engine/decimal_text.h"
 #include "engine/entry.h"
 #include "engine/entry_messages.h"
 #include "engine/text.h"
@@ -12,8 +13,8 @@ namespace {
 
 // Field text read per entry; a longer entry is refused before it is read.
 constexpr int FIELD_TEXT_CAPACITY = MAX_ENTRY_LENGTH + 1;
-// Default values shown as "%.6g" fit easily.
-constexpr int DEFAULT_TEXT_CAPACITY = 64;
+// Default values are shown to six significant digits.
+constexpr int DEFAULT_DIGITS = 6;
 constexpr int ABOUT_TEXT_CAPACITY = 1400;
 
 // Status lines after a calculation, with the tool's name; the second after
@@ -94,8 +95,10 @@ void restoreFocus(const MainWindowState& state) {
 }
 
 void showDefaultValue(HWND field, const InputField& input) {
-    wchar_t text[DEFAULT_TEXT_CAPACITY];
-    formatBounded(text, countOf(text), L"%.6g", input.defaultValue);
+    // Written as an entry is typed, since Calculate reads it as one: an
+    // exponent form ("1.23457e+06") would be refused.
+    wchar_t text[DECIMAL_TEXT_CAPACITY];
+    formatRoundedDecimal(input.defaultValue, DEFAULT_DIGITS, text, countOf(text));
     SetWindowTextW(field, text);
 }
 

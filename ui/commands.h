@@ -13,8 +13,9 @@ void focusInputField(MainWindowState& state, int index);
 // its whole text selected; with none, changes nothing.
 void restoreFocus(const MainWindowState& state);
 
-// Shows input's default value in its field as "%.6g" prints it (1234567 as
-// "1.23457e+06"), as a new window and Reset do.
+// Shows input's default value in its field to six significant digits as "%.6g"
+// rounds it, written as a plain decimal (1234567 as "1234570", 0.0000001 as
+// "0.0000001"), as a new window and Reset do.
 void showDefaultValue(HWND field, const InputField& input);
 
 // Shows the default value of input index in its field as the program's own

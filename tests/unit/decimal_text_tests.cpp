@@ -194,4 +194,45 @@ TEST(FormatDecimal, CutsAtTheCapacity) {
     formatDecimal(15, nullptr, 8); // writes nothing, and does not crash
 }
 
+struct RoundedCase {
+    double value;
+    int32_t digits;
+    const wchar_t* shown;
+};
+
+const RoundedCase ROUNDED_CASES[] = {
+    // Six digits, as the fields show default values.
+    {15, 6, L"15"},
+    {0.5, 6, L"0.5"},
+    {1234567, 6, L"1234570"},
+    {0.0000001, 6, L"0.0000001"},
+    {-2.25, 6, L"-2.25"},
+    {-0.0, 6, L"0"},
+    {1000000, 6, L"1000000"},
+    {3.14159265, 6, L"3.14159"},
+    {2.9999999, 6, L"3"},
+    {0.000012345678, 6, L"0.0000123457"},
+    {2.5, 1, L"2"}, // a tie of the binary value rounds to even, as printf does
+    {3.5, 1, L"4"},
+    {0.1, 17, L"0.1"},
+    {80.00001, 17, L"80.00001"},
+    // Digits outside 1 to 17 count as the nearer end.
+    {1234567, 0, L"1000000"},
+    {1234567, -3, L"1000000"},
+    {1.0 / 3.0, 99, L"0.3333333333333333"},
+    {std::numeric_limits<double>::infinity(), 6, L"--"},
+    {std::numeric_limits<double>::quiet_NaN(), 6, L"--"},
+};
+
+TEST(FormatRoundedDecimal, RoundsThenWritesAPlainDecimal) {
+    for (const RoundedCase& c : ROUNDED_CASES) {
+        wchar_t text[DECIMAL_TEXT_CAPACITY];
+        formatRoundedDecimal(c.value, c.digits, text, countOf(text));
+        EXPECT_STREQ(text, c.shown) << c.value << " to " << c.digits;
+    }
+    wchar_t cut[4];
+    formatRoundedDecimal(1234567, 6, cut, countOf(cut));
+    EXPECT_STREQ(cut, L"123");
+}
+
 } // namespace
