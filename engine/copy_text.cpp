@@ -1,5 +1,6 @@
 #include "engine/copy_text.h"
 
+#include "engine/decimal_text.h"
 #include "engine/text.h"
 
 void formatInputsLine(const ToolDefinition& tool, const double* values, wchar_t* line,
@@ -16,12 +17,13 @@ void formatInputsLine(const ToolDefinition& tool, const double* values, wchar_t*
         // Written straight behind the text so far: a long label is cut only
         // where the whole line ends.
         const int32_t length = textLength(line);
+        wchar_t value[DECIMAL_TEXT_CAPACITY];
+        formatDecimal(values[i], value, countOf(value));
         if (input.unit && input.unit[0] != L'\0') {
-            formatBounded(line + length, capacity - length, L"%ls%ls %g %ls", separator, label,
-                          values[i], input.unit);
+            formatBounded(line + length, capacity - length, L"%ls%ls %ls %ls", separator, label,
+                          value, input.unit);
         } else {
-            formatBounded(line + length, capacity - length, L"%ls%ls %g", separator, label,
-                          values[i]);
+            formatBounded(line + length, capacity - length, L"%ls%ls %ls", separator, label, value);
         }
     }
 }

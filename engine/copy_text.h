@@ -8,7 +8,8 @@
 #include <cstdint>
 
 // Writes the first inputCount values as "label value unit" joined by "，"
-// ("体重 15 kg，脱水程度 5 %"), each value by "%g"; an input whose unit is null
+// ("体重 15 kg，脱水程度 5 %"), each value as the plain decimal that reads back
+// as it (formatDecimal: "80.00001", "1234567"); an input whose unit is null
 // or empty gets neither the space nor a unit. Null values or a tool without
 // inputs give empty text; a line that does not fit is cut; a null line or a
 // capacity below 1 writes nothing.

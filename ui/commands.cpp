@@ -1,10 +1,11 @@
 #include "ui/commands.h"
 
 #include "engine/copy_text.h"
+#include "engine/decimal_text.h"
 #include "engine/entry.h"
+#include "engine/entry_messages.h"
 #include "engine/text.h"
 #include "resources/version.h"
-#include "ui/entry_messages.h"
 #include "ui/records.h"
 #include "ui/window_texts.h"
 
@@ -12,24 +13,44 @@ namespace {
 
 // Field text read per entry; a longer entry is refused before it is read.
 constexpr int FIELD_TEXT_CAPACITY = MAX_ENTRY_LENGTH + 1;
-// Default values shown as "%.6g" fit easily.
-constexpr int DEFAULT_TEXT_CAPACITY = 64;
+// Default values are shown to six significant digits.
+constexpr int DEFAULT_DIGITS = 6;
 constexpr int ABOUT_TEXT_CAPACITY = 1400;
 
 // Status lines after a calculation, with the tool's name; the second after
 // values outside their plausible ranges were confirmed.
 constexpr wchar_t CALCULATED_STATUS[] = L"计算完成  %ls";
 constexpr wchar_t CONFIRMED_STATUS[] = L"计算完成  %ls（已确认超出常见范围的输入）";
-// A question line per input (16 at most) of up to 255 units, and the question.
+// A question line per input (16 at most) of ordinary length, and the
+// question; a longer one is cut.
 constexpr int RANGE_QUESTION_CAPACITY = 4200;
+// The note after a result from confirmed values: a line per input of
+// ordinary length. Room for it is kept in the result text, so a long report
+// is cut before the note rather than the note.
+constexpr int OVERRIDE_NOTE_CAPACITY = 2048;
+constexpr int RESULT_TEXT_CAPACITY = 4096;
+
+// A box's end hands the activation back to the window. But the system may
+// report the box's taking of the keyboard only after the box has gone (seen
+// under Wine when the box is answered by a key typed before it appeared), and
+// that late report leaves no window of the program active, so the keys typed
+// next would reach no field. The reports still due are taken now, and the
+// window is made active again if they took the activation away.
+void takeBackActivation(const MainWindowState& state) {
+    MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_ALLINPUT, 0);
+    if (GetForegroundWindow() != state.mainWindow) {
+        SetForegroundWindow(state.mainWindow);
+    }
+}
 
 // Warns about the entry at index and why it was refused, and gives its field
 // the focus.
-void refuseEntry(const MainWindowState& state, int index, EntryRefusal cause) {
+void refuseEntry(MainWindowState& state, int index, EntryRefusal cause) {
     wchar_t message[512];
     formatRefusal(*state.tool, index, cause, message, countOf(message));
     MessageBoxW(state.mainWindow, message, REFUSAL_TITLE, MB_OK | MB_ICONWARNING);
-    SetFocus(state.inputEdits[index]);
+    takeBackActivation(state);
+    focusInputField(state, index);
 }
 
 // What the person said about the values outside their plausible ranges.
@@ -38,18 +59,19 @@ enum class RangeAnswer { AllInside, Confirmed, Declined };
 // Asks once about the values outside their inputs' plausible ranges, "no"
 // being the default. On "no" the first such field gets the focus with its
 // whole text selected, ready to be typed over.
-RangeAnswer askAboutRanges(const MainWindowState& state, const double* values) {
+RangeAnswer askAboutRanges(MainWindowState& state, const double* values) {
     wchar_t question[RANGE_QUESTION_CAPACITY];
     const int first = formatRangeQuestion(*state.tool, values, question, countOf(question));
     if (first < 0) {
         return RangeAnswer::AllInside;
     }
-    if (MessageBoxW(state.mainWindow, question, RANGE_QUESTION_TITLE,
-                    MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES) {
+    const int answer = MessageBoxW(state.mainWindow, question, RANGE_QUESTION_TITLE,
+                                   MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
+    takeBackActivation(state);
+    if (answer == IDYES) {
         return RangeAnswer::Confirmed;
     }
-    SetFocus(state.inputEdits[first]);
-    SendMessageW(state.inputEdits[first], EM_SETSEL, 0, -1);
+    focusInputField(state, first);
     return RangeAnswer::Declined;
 }
 
@@ -60,9 +82,23 @@ void setStatus(MainWindowState& state, const wchar_t* text) {
 
 } // namespace
 
+void focusInputField(MainWindowState& state, int index) {
+    state.focusControl = state.inputEdits[index];
+    restoreFocus(state);
+}
+
+void restoreFocus(const MainWindowState& state) {
+    if (state.focusControl) {
+        SetFocus(state.focusControl);
+        SendMessageW(state.focusControl, EM_SETSEL, 0, -1);
+    }
+}
+
 void showDefaultValue(HWND field, const InputField& input) {
-    wchar_t text[DEFAULT_TEXT_CAPACITY];
-    formatBounded(text, countOf(text), L"%.6g", input.defaultValue);
+    // Written as an entry is typed, since Calculate reads it as one: an
+    // exponent form ("1.23457e+06") would be refused.
+    wchar_t text[DECIMAL_TEXT_CAPACITY];
+    formatRoundedDecimal(input.defaultValue, DEFAULT_DIGITS, text, countOf(text));
     SetWindowTextW(field, text);
 }
 
@@ -128,10 +164,16 @@ void onCalculate(MainWindowState& state) {
         state.inputValues[i] = values[i];
     }
 
-    wchar_t result[4096];
+    // A confirmed value outside its range is named in the result text itself,
+    // so the result box, the copy and the record all carry it.
+    wchar_t note[OVERRIDE_NOTE_CAPACITY];
+    formatOverrideNote(tool, state.inputValues, note, countOf(note));
+    wchar_t result[RESULT_TEXT_CAPACITY];
     wchar_t verdict[512];
-    evaluateTool(tool, state.inputValues, result, countOf(result), verdict, countOf(verdict),
-                 &state.currentLevel, state.lastResultText, countOf(state.lastResultText));
+    evaluateTool(tool, state.inputValues, result, countOf(result) - textLength(note), verdict,
+                 countOf(verdict), &state.currentLevel, nullptr, 0);
+    appendBounded(result, countOf(result), note);
+    copyBounded(state.lastResultText, countOf(state.lastResultText), result);
     state.clipboardText[0] = L'\0';
     SetWindowTextW(state.resultEdit, result);
     SetWindowTextW(state.verdictLabel, verdict);
@@ -148,6 +190,8 @@ void onCalculate(MainWindowState& state) {
                   answer == RangeAnswer::Confirmed ? CONFIRMED_STATUS : CALCULATED_STATUS,
                   tool.name);
     InvalidateRect(state.mainWindow, nullptr, FALSE);
+    // The window itself, so that a key typed next changes no entry.
+    state.focusControl = nullptr;
     SetFocus(state.mainWindow);
 }
 

@@ -4,8 +4,18 @@
 
 #include "ui/window_state.h"
 
-// Shows input's default value in its field as "%.6g" prints it (1234567 as
-// "1.23457e+06"), as a new window and Reset do.
+// Makes input field index the control that has the focus whenever the
+// window is active, gives it the focus now and selects its whole text, so
+// that the next keys typed replace it.
+void focusInputField(MainWindowState& state, int index);
+
+// Gives the control that should have the focus (focusControl) the focus with
+// its whole text selected; with none, changes nothing.
+void restoreFocus(const MainWindowState& state);
+
+// Shows input's default value in its field to six significant digits as "%.6g"
+// rounds it, written as a plain decimal (1234567 as "1234570", 0.0000001 as
+// "0.0000001"), as a new window and Reset do.
 void showDefaultValue(HWND field, const InputField& input);
 
 // Shows the default value of input index in its field as the program's own
@@ -19,11 +29,13 @@ void putDefaultValue(MainWindowState& state, int index);
 bool putOnClipboard(HWND owner, const wchar_t* name, const wchar_t* text);
 
 // Reads every field; on the first refused entry warns with its cause, puts
-// the focus there and changes nothing else. Values outside their plausible
-// ranges are calculated only when the person confirms them; on "no" the
-// first such field gets the focus with its text selected and nothing else
-// changes. Otherwise evaluates the tool, shows result and verdict, prepares
-// the clipboard text and moves the focus to the window.
+// the focus there with its text selected and changes nothing else. Values
+// outside their plausible ranges are calculated only when the person
+// confirms them; on "no" the first such field gets the focus with its text
+// selected and nothing else changes. Otherwise evaluates the tool, shows
+// result and verdict (a line per confirmed value outside its range after the
+// result's own lines), prepares the clipboard text and moves the focus to the
+// window.
 void onCalculate(MainWindowState& state);
 
 // Copies the tool's name, for a formula tool the inputs the last result was

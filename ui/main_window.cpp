@@ -130,6 +130,11 @@ LRESULT onCommand(MainWindowState& state, HWND window, WPARAM wParam, LPARAM lPa
         onInputEdited(state);
         return 0;
     }
+    // The field a person moved into is where the focus returns to.
+    if (HIWORD(wParam) == EN_SETFOCUS && isInputField(state, LOWORD(wParam))) {
+        state.focusControl = reinterpret_cast<HWND>(lParam);
+        return 0;
+    }
     // For the buttons the notification code is not looked at: an owner-drawn
     // button sends BN_CLICKED for a click and BN_DOUBLECLICKED for the second
     // press of a double click, and either runs the command.
@@ -166,6 +171,22 @@ LRESULT onControlColour(const MainWindowState& state, UINT message, WPARAM wPara
     return reinterpret_cast<LRESULT>(state.whiteBrush);
 }
 
+// When a box ends, its owner is activated at a moment that depends on the
+// order of the key presses and of the system's events, before or after the
+// command that opened the box has put the focus where it belongs; left to
+// the default, the window would then take the focus itself and the keys
+// typed next would reach no field. So whenever the window is activated, the
+// control that should have the focus gets it back.
+LRESULT onActivate(const MainWindowState& state, HWND window, WPARAM wParam, LPARAM lParam) {
+    const bool activated = LOWORD(wParam) == WA_ACTIVE || LOWORD(wParam) == WA_CLICKACTIVE;
+    const bool minimised = HIWORD(wParam) != 0;
+    if (activated && !minimised && state.focusControl) {
+        restoreFocus(state);
+        return 0;
+    }
+    return DefWindowProcW(window, WM_ACTIVATE, wParam, lParam);
+}
+
 // Enter and F5 anywhere inside the window calculate. Caught here rather than
 // in the window procedure because the key goes to the focused control, and
 // dropped so that the field neither beeps nor takes a character.
@@ -200,6 +221,8 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         return onControlColour(state, message, wParam, lParam);
     case WM_COMMAND:
         return onCommand(state, window, wParam, lParam);
+    case WM_ACTIVATE:
+        return onActivate(state, window, wParam, lParam);
     default:
         return DefWindowProcW(window, message, wParam, lParam);
     }

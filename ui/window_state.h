@@ -27,6 +27,10 @@ struct MainWindowState {
     const ToolDefinition* tool; // not owned; outlives the window
     SeverityLevel currentLevel; // colours the verdict line
     HWND inputEdits[MAX_TOOL_INPUTS];
+    // The control that gets the focus whenever the window is activated (the
+    // field last entered, or the one a refusal or "no" sent the person to);
+    // null: the window itself.
+    HWND focusControl;
     HWND resultEdit;
     HWND verdictLabel;
     HWND hintLabel;

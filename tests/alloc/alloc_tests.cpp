@@ -1,7 +1,9 @@
 // The engine computes in caller buffers and fixed scratch only: no call may
 // reach the heap. This native test replaces glibc's allocator entry points
 // with counting ones and runs the engine between two readings.
+#include "engine/decimal_text.h"
 #include "engine/entry.h"
+#include "engine/entry_messages.h"
 #include "engine/expression.h"
 #include "engine/reports/report.h"
 #include "engine/text.h"
@@ -114,6 +116,22 @@ TEST(Allocation, ReadingEntriesUsesNoHeap) {
         double value = 0.0;
         EXPECT_EQ(allocationsDuring([&] { readEntry(entry, L"kg", &value); }), 0);
     }
+}
+
+TEST(Allocation, TextsAboutEntriesUseNoHeap) {
+    const double values[] = {5e-324, 1e300};
+    wchar_t text[DECIMAL_TEXT_CAPACITY];
+    wchar_t message[4200];
+    EXPECT_EQ(allocationsDuring([&] {
+                  for (double value : {80.00001, -0.0, 1e-7, 1e300, 5e-324, 1.0 / 3.0}) {
+                      formatDecimal(value, text, countOf(text));
+                  }
+                  formatRangeQuestion(builtInTool(), values, message, countOf(message));
+                  formatOverrideNote(builtInTool(), values, message, countOf(message));
+                  formatRefusal(builtInTool(), 0, EntryRefusal::NotTheUnit, message,
+                                countOf(message));
+              }),
+              0);
 }
 
 TEST(Allocation, EveryReportKindUsesNoHeap) {

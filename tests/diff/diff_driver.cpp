@@ -9,6 +9,7 @@
 //   selftest              the self-test report of the built-in tool
 //   anything else         a formula over w = 15, pct = 5, deficit = 750
 #include "app/self_test.h"
+#include "engine/decimal_text.h"
 #include "engine/expression.h"
 #include "engine/text.h"
 #include "engine/tool.h"
@@ -110,6 +111,11 @@ void evaluateFormula(const std::string& formula, std::string& out) {
             out += formatted(conversion.format, value);
         }
     }
+    // A value as the texts about entries show it.
+    wchar_t decimal[DECIMAL_TEXT_CAPACITY];
+    formatDecimal(value, decimal, countOf(decimal));
+    out += " decimal=";
+    out += utf8(decimal);
 }
 
 void evaluateDay(const std::string& number, std::string& out) {

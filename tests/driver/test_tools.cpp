@@ -94,11 +94,38 @@ const ToolDefinition UNBOUNDED_TOOL = {
     FormulaTool,
 };
 
+// A range of each kind beside an output that cannot be computed: the note of
+// confirmed values comes after the partial-failure line.
+const InputField RANGED_INPUTS[] = {
+    {"dose", L"剂量", L"mg", 5, 1, 10},
+    {"rate", L"速度", L"ml/h", 5, 2, NO_BOUND},
+    {"gap", L"间隔", nullptr, 5, NO_BOUND, 8},
+};
+const OutputField RANGED_OUTPUTS[] = {
+    {"sum", L"合计", L"mg", "dose+rate+gap", "f1"},
+    {"broken", L"无法计算", nullptr, "1/0+5", "f0"},
+};
+const ToolDefinition RANGED_TOOL = {
+    14,
+    L"范围测试",
+    nullptr,
+    L"测试",
+    L"测试参考",
+    nullptr,
+    countOf(RANGED_INPUTS),
+    RANGED_INPUTS,
+    countOf(RANGED_OUTPUTS),
+    RANGED_OUTPUTS,
+    0,
+    nullptr,
+    FormulaTool,
+};
+
 } // namespace
 
 const TestTool TEST_TOOLS[] = {
-    {L"plain", PLAIN_TOOL},         {L"empty", EMPTY_TOOL}, {L"report", REPORT_TOOL},
-    {L"roster", ROSTER_TOOL},       {L"drugs", DRUG_TOOL},  {L"csv", CSV_TOOL},
-    {L"unbounded", UNBOUNDED_TOOL},
+    {L"plain", PLAIN_TOOL},         {L"empty", EMPTY_TOOL},   {L"report", REPORT_TOOL},
+    {L"roster", ROSTER_TOOL},       {L"drugs", DRUG_TOOL},    {L"csv", CSV_TOOL},
+    {L"unbounded", UNBOUNDED_TOOL}, {L"ranged", RANGED_TOOL},
 };
 const int32_t TEST_TOOL_COUNT = countOf(TEST_TOOLS);

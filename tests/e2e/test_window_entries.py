@@ -9,8 +9,8 @@ import pytest
 
 from actions import calculate, file_bytes, save
 from expected_texts import CHANGED, MILD, MODERATE, NOT_KG, NOT_PERCENT, NO_NUMBER, PLACEHOLDER, SECOND_NUMBER, SEVERE, TOO_LONG
-from window_driver import (answer_box, clipboard, no_box, set_clipboard, status_shows,
-                           wait_for)
+from window_driver import (answer_box, clipboard, no_box, point, set_clipboard, status_shows,
+                           wait_for, xdotool)
 
 # The first and second input fields.
 W, PCT = 0, 1
@@ -18,6 +18,8 @@ W, PCT = 0, 1
 # 8 kg at 12 %: the result on show before each refused entry.
 EARLIER_RESULT = ("累积损失：960 ml\r\n前 8 小时：480 ml\r\n"
                   "前 8 小时速度：60.0 ml/h\r\n每日维持量：800 ml\r\n")
+RESULT_15 = ("累积损失：750 ml\r\n前 8 小时：375 ml\r\n"
+             "前 8 小时速度：46.9 ml/h\r\n每日维持量：1250 ml\r\n")
 # A saved row after its time stamp.
 EARLIER_ROW = ["Varnel", "体重=8", "脱水程度=12", EARLIER_RESULT]
 
@@ -49,6 +51,14 @@ REFUSED = [
     pytest.param([(W, "inf")], 1, "体重", NO_NUMBER, id="inf"),
     pytest.param([(W, "nan")], 1, "体重", NO_NUMBER, id="nan"),
     pytest.param([(W, "1e999")], 1, "体重", NO_NUMBER, id="out of range"),
+    # Only plain decimals: the C library's hexadecimal and exponent forms
+    # would read as some other number than the one a person sees.
+    pytest.param([(W, "0x10")], 1, "体重", NO_NUMBER, id="hexadecimal"),
+    pytest.param([(W, "0x1p4")], 1, "体重", NO_NUMBER, id="hexadecimal with exponent"),
+    pytest.param([(W, "1e1")], 1, "体重", NO_NUMBER, id="exponent"),
+    pytest.param([(PCT, "1e1")], 2, "脱水程度", NO_NUMBER, id="exponent in percent"),
+    pytest.param([(W, "1E-1")], 1, "体重", NO_NUMBER, id="negative exponent"),
+    pytest.param([(W, "infinity")], 1, "体重", NO_NUMBER, id="infinity"),
     pytest.param([(W, "7,5")], 1, "体重", SECOND_NUMBER, id="comma"),
     pytest.param([(W, "1 5")], 1, "体重", SECOND_NUMBER, id="blank inside"),
     pytest.param([(W, "15。5")], 1, "体重", SECOND_NUMBER, id="ideographic full stop"),
@@ -115,6 +125,9 @@ def test_entry_is_refused(window, layout, earlier_result, entries, position, lab
     assert box["icon"] == "warning"
     assert box["owner_is_main"]
     assert wait_for(lambda: window.focus() == str(layout.field(position - 1)))
+    # Its whole text selected, so that what is typed next replaces it.
+    refused = window.text(layout.field(position - 1))
+    assert window.selection(layout.field(position - 1)) == (0, len(refused))
     for field, text in entries:
         assert window.text(layout.field(field)) == text, "the field keeps the text as typed"
     if len(entries) > 1:
@@ -147,3 +160,46 @@ def test_refused_entry_leaves_nothing_to_copy_or_save(window, layout, records, e
     window.click_control(layout.ids["save"])
     assert answer_box("提示")["text"] == "请先点击“计算”生成结果，再保存记录。"
     assert file_bytes(records.file) == record_before
+
+
+# Text pasted from a document or a chat tool: its spaces are blanks, around
+# the number and before the unit. (A single-line field takes them from the
+# clipboard as they are.)
+PASTED = [
+    pytest.param("15\u00a0kg", id="no-break space before the unit"),
+    pytest.param("\u00a015", id="no-break space before the number"),
+    pytest.param("15\u202fkg\u00a0", id="narrow no-break space"),
+    pytest.param("\u200915\u2002", id="thin and en space"),
+    pytest.param("\u300015\u3000kg", id="ideographic space"),
+]
+
+
+@pytest.mark.parametrize("pasted", PASTED)
+def test_pasted_spaces_are_blanks(window, layout, records, pasted):
+    window.type_into(layout.field(W), "")
+    set_clipboard(pasted)
+    window.key("ctrl+v", into=layout.field(W))
+    assert wait_for(lambda: window.text(layout.field(W)) == pasted), window.text(layout.field(W))
+    window.key("F5", into=layout.field(W))
+    assert wait_for(lambda: window.text(layout.ids["result"]) == RESULT_15), \
+        window.text(layout.ids["result"])
+    assert no_box("输入有误")
+    assert window.child_text(layout.boxes["verdict"]) == MILD
+    assert saved_row(save(window, layout, records)) == \
+        ["Varnel", "体重=15", "脱水程度=5", RESULT_15]
+
+
+def test_typing_after_a_refusal_replaces_the_entry(window, layout):
+    """The refused field has the focus with its text selected: digits typed
+    at once, without a click, replace the entry and calculate."""
+    window.type_into(layout.field(W), "0x10")
+    window.key("F5", into=layout.field(W))
+    assert answer_box("输入有误")["text"] == "第 1 项“体重”请输入数字。\r\n" + NO_NUMBER
+    assert wait_for(lambda: window.focus() == str(layout.field(W)))
+    # Only the pointer moves onto the window, where X gives it the keys.
+    point(*window.to_screen(*layout.boxes["hint"][:2]))
+    xdotool("type", "--delay", 20, "15")
+    assert wait_for(lambda: window.text(layout.field(W)) == "15"), window.text(layout.field(W))
+    window.key("F5", into=layout.field(W))
+    assert wait_for(lambda: window.text(layout.ids["result"]) == RESULT_15), \
+        window.text(layout.ids["result"])

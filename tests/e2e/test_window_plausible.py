@@ -10,8 +10,8 @@ import io
 import pytest
 
 from expected_texts import MILD, MODERATE, NOTHING_AFTER, PLACEHOLDER, QUESTION, READY, SEVERE
-from window_driver import (TOOL_WINDOW, answer_box, box, no_box, point,
-                           status_shows, wait_for, xdotool)
+from window_driver import (TOOL_WINDOW, answer_box, box, clipboard, no_box, point,
+                           set_clipboard, status_shows, wait_for, xdotool)
 
 # The first and second input fields of the built-in tool.
 W, PCT = 0, 1
@@ -34,6 +34,10 @@ def fluid(deficit, first8, rate, maint):
 DEFAULT_RESULT = fluid("750", "375", "46.9", "1250")
 TWELVE_KG = fluid("600", "300", "37.5", "1100")
 HUNDRED_FIFTY_KG = fluid("7500", "3750", "468.8", "4100")
+
+# The line after the result for each confirmed value outside its range.
+NOTE_150_KG = "注意：体重 150 kg 超出常见范围 3～80 kg，已确认后计算。\r\n"
+CONFIRMED_150_KG = HUNDRED_FIFTY_KG + NOTE_150_KG
 
 
 def enter(window, layout, weight, percent):
@@ -101,6 +105,19 @@ QUESTIONS = [
     pytest.param("80.1", "15.1", ["体重 80.1 kg 不在常见范围 3～80 kg 内。",
                                   "脱水程度 15.1 % 不在常见范围 1～15 % 内。"], W,
                  id="just above both"),
+    # Values as typed, never cut to six digits: no line names a value inside
+    # the range it states.
+    pytest.param("80.00001", "5", ["体重 80.00001 kg 不在常见范围 3～80 kg 内。"], W,
+                 id="80.00001"),
+    pytest.param("2.9999999", "5", ["体重 2.9999999 kg 不在常见范围 3～80 kg 内。"], W,
+                 id="2.9999999"),
+    pytest.param("15", "15.00001", ["脱水程度 15.00001 % 不在常见范围 1～15 % 内。"], PCT,
+                 id="15.00001 %"),
+    pytest.param("1234567", "5", ["体重 1234567 kg 不在常见范围 3～80 kg 内。"], W,
+                 id="1234567"),
+    pytest.param("-0", "5", ["体重 0 kg 不在常见范围 3～80 kg 内。"], W, id="minus zero"),
+    pytest.param("0.0000001", "5", ["体重 0.0000001 kg 不在常见范围 3～80 kg 内。"], W,
+                 id="0.0000001"),
 ]
 
 
@@ -153,7 +170,7 @@ def answer_yes_by_key():
 def test_yes_calculates_and_says_so(window, layout, records, answer):
     enter(window, layout, "150", "5")
     answer()
-    assert wait_for(lambda: window.text(layout.ids["result"]) == HUNDRED_FIFTY_KG), \
+    assert wait_for(lambda: window.text(layout.ids["result"]) == CONFIRMED_150_KG), \
         window.text(layout.ids["result"])
     assert window.child_text(layout.boxes["verdict"]) == MILD
     assert status_shows(window, layout, CONFIRMED)
@@ -163,12 +180,150 @@ def test_yes_calculates_and_says_so(window, layout, records, answer):
     window.key("F5")
     answer_by_key("Return")
     assert wait_for(lambda: window.focus() == str(layout.field(W)))
-    assert window.text(layout.ids["result"]) == HUNDRED_FIFTY_KG
+    assert window.text(layout.ids["result"]) == CONFIRMED_150_KG
     assert window.child_text(layout.boxes["verdict"]) == MILD
     assert status_shows(window, layout, CONFIRMED)
-    # Saved as any result is.
+    # Saved as any result is, with its note.
     assert saved_row(window, layout, records) == \
-        ["Varnel", "体重=150", "脱水程度=5", HUNDRED_FIFTY_KG]
+        ["Varnel", "体重=150", "脱水程度=5", CONFIRMED_150_KG]
+
+
+# --- the note: a confirmed override travels with its result ---
+
+def copied(window, layout):
+    """Clicks Copy; returns the clipboard text it put there."""
+    set_clipboard("旧内容")
+    window.click_control(layout.ids["copy"])
+    assert wait_for(lambda: clipboard() != "旧内容"), "nothing copied"
+    return clipboard()
+
+
+# Weight and degree typed, the result's own lines, the notes after them, the
+# verdict, the inputs line of the copy (values as read) and the weight as the
+# record writes it ("%g").
+OVERRIDES = [
+    pytest.param("150", "5", HUNDRED_FIFTY_KG, [NOTE_150_KG], MILD, "体重 150 kg，脱水程度 5 %",
+                 "150", id="150 kg"),
+    pytest.param("150", "20", fluid("30000", "15000", "1875.0", "4100"),
+                 [NOTE_150_KG, "注意：脱水程度 20 % 超出常见范围 1～15 %，已确认后计算。\r\n"],
+                 SEVERE, "体重 150 kg，脱水程度 20 %", "150", id="both out"),
+    # 80.00001 kg gives the results of 80 kg at these formats.
+    pytest.param("80.00001", "5", fluid("4000", "2000", "250.0", "2700"),
+                 ["注意：体重 80.00001 kg 超出常见范围 3～80 kg，已确认后计算。\r\n"], MILD,
+                 "体重 80.00001 kg，脱水程度 5 %", "80", id="80.00001 kg"),
+]
+
+
+@pytest.mark.parametrize("weight, percent, result, notes, verdict, inputs, recorded", OVERRIDES)
+def test_confirmed_values_are_noted_in_box_copy_and_record(window, layout, records, weight,
+                                                           percent, result, notes, verdict,
+                                                           inputs, recorded):
+    enter(window, layout, weight, percent)
+    answer_yes_by_click()
+    noted = result + "".join(notes)
+    assert wait_for(lambda: window.text(layout.ids["result"]) == noted), \
+        window.text(layout.ids["result"])
+    assert window.child_text(layout.boxes["verdict"]) == verdict
+    assert status_shows(window, layout, CONFIRMED)
+    assert copied(window, layout) == f"Varnel\r\n{inputs}\r\n{noted}—— {verdict}"
+    assert saved_row(window, layout, records) == \
+        ["Varnel", f"体重={recorded}", f"脱水程度={percent}", noted]
+
+
+def test_no_note_after_a_calculation_inside_the_ranges(window, layout, records):
+    enter(window, layout, "150", "5")
+    answer_yes_by_click()
+    assert wait_for(lambda: window.text(layout.ids["result"]) == CONFIRMED_150_KG)
+    # The weight mended: the new result has no note, nor has its copy or row.
+    window.type_into(layout.field(W), "15")
+    window.key("F5")
+    assert wait_for(lambda: window.text(layout.ids["result"]) == DEFAULT_RESULT), \
+        window.text(layout.ids["result"])
+    assert no_box(QUESTION)
+    assert status_shows(window, layout, CALCULATED)
+    assert copied(window, layout) == \
+        "Varnel\r\n体重 15 kg，脱水程度 5 %\r\n" + DEFAULT_RESULT + "—— " + MILD
+    assert saved_row(window, layout, records) == \
+        ["Varnel", "体重=15", "脱水程度=5", DEFAULT_RESULT]
+
+
+# The test window's "ranged" tool: 剂量 1–10 mg, 速度 at least 2 ml/h, 间隔
+# (no unit) at most 8; its second output cannot be computed.
+RANGED_SUM = "合计：30.0 mg\r\n无法计算：5\r\n（部分结果无法计算，请检查输入是否合理）\r\n"
+
+
+def test_one_bound_and_the_note_after_the_partial_failure(open_window, layout):
+    run = open_window(TOOL_WINDOW, "ranged")
+    run.type_into(layout.field(0), "20")
+    run.type_into(layout.field(1), "1")
+    run.type_into(layout.field(2), "9")
+    run.key("F5")
+    shown = answer_box(QUESTION, button="yes")
+    assert shown["text"] == ("剂量 20 mg 不在常见范围 1～10 mg 内。\r\n"
+                             "速度 1 ml/h 低于常见下限 2 ml/h。\r\n"
+                             "间隔 9 高于常见上限 8。\r\n\r\n" + ASK)
+    # The notes come after the result's own lines and its partial-failure line.
+    expected = (RANGED_SUM + "注意：剂量 20 mg 超出常见范围 1～10 mg，已确认后计算。\r\n"
+                "注意：速度 1 ml/h 低于常见下限 2 ml/h，已确认后计算。\r\n"
+                "注意：间隔 9 高于常见上限 8，已确认后计算。\r\n")
+    assert wait_for(lambda: run.text(layout.ids["result"]) == expected), \
+        run.text(layout.ids["result"])
+
+
+# --- the focus after "no", however it came ---
+
+def test_return_typed_with_f5_leaves_the_focus_on_the_field(window, layout):
+    """F5 and Return in one burst, in the second field: the Return answers
+    the question "no" before it can be read. The first value outside its
+    range gets the focus with its text selected, and digits typed next,
+    without a click, land there."""
+    window.type_into(layout.field(W), "150")
+    window.type_into(layout.field(PCT), "5")
+    xdotool("key", "--delay", 0, "F5", "Return")
+    field = layout.field(W)
+    assert wait_for(lambda: no_box(QUESTION)), "the question stayed open"
+    assert wait_for(lambda: window.focus() == str(field)), window.focus()
+    assert no_box(QUESTION), "the focus came back while the question was open"
+    assert window.selection(field) == (0, 3)
+    assert window.text(layout.ids["result"]) == ""
+    assert status_shows(window, layout, READY)
+    point(*window.to_screen(*layout.boxes["hint"][:2]))
+    xdotool("type", "--delay", 20, "15")
+    assert wait_for(lambda: window.text(field) == "15"), window.text(field)
+    assert window.text(layout.field(PCT)) == "5", "a key reached the other field"
+
+
+def test_return_on_the_box_after_a_text_set_by_the_program(window, layout):
+    """The weight's text set as a program sets it, not typed; Return on the
+    question answers "no" and the focus ends on that field."""
+    field = layout.field(W)
+    window.driver("set", field, "150")
+    assert wait_for(lambda: window.text(field) == "150")
+    window.focus_on(layout.field(PCT))
+    window.key("F5", into=layout.field(PCT))
+    answer_by_key("Return")
+    assert wait_for(lambda: window.focus() == str(field)), window.focus()
+    assert window.selection(field) == (0, 3)
+    point(*window.to_screen(*layout.boxes["hint"][:2]))
+    xdotool("type", "--delay", 20, "15")
+    assert wait_for(lambda: window.text(field) == "15"), window.text(field)
+
+
+def test_activation_gives_the_focus_back_to_the_field(window, open_window, layout):
+    """After "no" the person works in another program for a while; a click
+    back into the window, where no control is, gives the field to mend the
+    focus again, its text selected."""
+    field = layout.field(W)
+    enter(window, layout, "150", "5")
+    answer_by_key("Return")
+    assert wait_for(lambda: window.focus() == str(field))
+    other = open_window(TOOL_WINDOW, "plain")
+    other.focus_on(layout.field(0))
+    assert window.focus() == "none", "the window kept the focus beside another one"
+    assert other.close() == 0
+    window.click(*layout.boxes["hint"][:2])
+    assert wait_for(lambda: window.focus() == str(field)), window.focus()
+    assert window.selection(field) == (0, 3)
 
 
 # --- inside the ranges: no question, results as before ---

@@ -1,6 +1,6 @@
 """The main window showing tools other than the built-in one (through the
-test program telm_tool_window.exe): rows without units, defaults in "%.6g",
-missing subtitle and hint, a title too wide for the header, a failing
+test program telm_tool_window.exe): rows without units, defaults to six
+significant digits written as plain decimals (as entries are typed), missing subtitle and hint, a title too wide for the header, a failing
 formula, a tool without inputs and a report tool with a long report."""
 
 import pytest
@@ -29,7 +29,8 @@ def test_plain_rows_without_unit_have_no_unit_control(plain, layout):
         ["Static", row("row_label", 0), "剂量"],
         ["Edit", row("row_field", 0), "0.5"],
         ["Static", row("row_label", 1), "计数"],
-        ["Edit", row("row_field", 1), "1.23457e+06"],
+        # 1234567 to six digits, without the exponent an entry may not have.
+        ["Edit", row("row_field", 1), "1234570"],
         ["Static", row("row_label", 2), "体重"],
         ["Edit", row("row_field", 2), "15"],
         ["Static", row("row_unit", 2), "kg"],
@@ -68,7 +69,7 @@ def test_plain_calculate_and_copy(plain, layout):
     plain.click_control(layout.ids["copy"])
     # The copy names the inputs the result was computed from on its second
     # line; an input without a unit shows its value alone.
-    expected = (LONG_NAME + "\r\n剂量 0.5，计数 1.23457e+06，体重 15 kg\r\n" + PLAIN_RESULT +
+    expected = (LONG_NAME + "\r\n剂量 0.5，计数 1234570，体重 15 kg\r\n" + PLAIN_RESULT +
                 "—— " + DEFAULT_VERDICT)
     assert wait_for(lambda: clipboard() == expected), clipboard()
     assert plain.close() == 0

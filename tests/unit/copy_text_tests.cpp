@@ -47,8 +47,11 @@ const InputsLineCase INPUTS_LINE_CASES[] = {
     {&builtInTool(), {8, 12}, 256, L"体重 8 kg，脱水程度 12 %"},
     {&builtInTool(), {20.5, 5}, 256, L"体重 20.5 kg，脱水程度 5 %"},
     {&builtInTool(), {5.99, 0}, 256, L"体重 5.99 kg，脱水程度 0 %"},
-    // "%g": six significant digits, the exponent form for large and small values.
-    {&builtInTool(), {1234567, 0.00001}, 256, L"体重 1.23457e+06 kg，脱水程度 1e-05 %"},
+    // Values as read: in full, without an exponent, -0 as 0.
+    {&builtInTool(), {1234567, 0.00001}, 256, L"体重 1234567 kg，脱水程度 0.00001 %"},
+    {&builtInTool(), {80.00001, 15.00001}, 256, L"体重 80.00001 kg，脱水程度 15.00001 %"},
+    {&builtInTool(), {2.9999999, -0.0}, 256, L"体重 2.9999999 kg，脱水程度 0 %"},
+    {&builtInTool(), {1e-7, 0.1}, 256, L"体重 0.0000001 kg，脱水程度 0.1 %"},
     {&builtInTool(), {-2.5, 100000}, 256, L"体重 -2.5 kg，脱水程度 100000 %"},
     // Neither space nor unit where an input has none.
     {&MIXED_TOOL, {0.5, 3, 15}, 256, L"剂量 0.5，计数 3，体重 15 kg"},

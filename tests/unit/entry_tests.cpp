@@ -46,15 +46,22 @@ const EntryCase ENTRY_CASES[] = {
     {L"   15", KG, READS, 15.0},
     {L"  12", KG, READS, 12.0},
     {L"15  ", KG, READS, 15.0},
-    {L"\t7", KG, READS, 7.0}, // the library skips a tab before a number
     {L"-15", KG, READS, -15.0},
-    {L"1e1", KG, READS, 10.0},
-    {L"1e3", KG, READS, 1000.0},
-    {L"0x10", KG, READS, 16.0},
-    {L"0x1p3", KG, READS, 8.0},
-    {L"0.1", KG, READS, 0.1},    // read exactly as the compiler reads 0.1
-    {L"1e-999", KG, READS, 0.0}, // underflow gives a finite zero
+    {L"0.1", KG, READS, 0.1}, // read exactly as the compiler reads 0.1
+    {L"0.0000001", KG, READS, 1e-7},
+    {L"80.00001", KG, READS, 80.00001},
+    {L"2.9999999", KG, READS, 2.9999999},
+    {L"1234567", KG, READS, 1234567.0},
+    {L"+15", KG, READS, 15.0},
+    {L"-0", KG, READS, -0.0},
     {L"15.", KG, READS, 15.0},
+    {L".5", KG, READS, 0.5},
+    {L"-.5", KG, READS, -0.5},
+    {L"0015", KG, READS, 15.0},
+    // More digits than a double holds, rounded as the compiler rounds them.
+    {L"0.30000000000000000000000000000000001", KG, READS, 0.30000000000000000000000000000000001},
+    {L"1" + std::wstring(126, L'0'), KG, READS, 1e126},
+    {L"9007199254740993", KG, READS, 9007199254740992.0}, // a tie, to the even double
     // The input's own unit, in any case and width, with blanks around it.
     {L"12kg", KG, READS, 12.0},
     {L"12 kg", KG, READS, 12.0},
@@ -67,6 +74,29 @@ const EntryCase ENTRY_CASES[] = {
     {L"１２ｋｇ", KG, READS, 12.0},
     {L"１２ＫＧ", KG, READS, 12.0},
     {L"12　kg　", KG, READS, 12.0}, // ideographic spaces
+    // Every space separator pasted from a document or a chat tool is a blank,
+    // before and after the number and before the unit.
+    {L"15\u00A0kg", KG, READS, 15.0},
+    {L"\u00A015", KG, READS, 15.0},
+    {L"\u00A015\u00A0", KG, READS, 15.0},
+    {L"\u00A0", KG, READS, 0.0},
+    {L"\u00A0\u3000 ", KG, READS, 0.0},
+    {L"15\u1680kg", KG, READS, 15.0},
+    {L"15\u2000kg", KG, READS, 15.0},
+    {L"15\u2001kg", KG, READS, 15.0},
+    {L"15\u2002kg", KG, READS, 15.0},
+    {L"15\u2003kg", KG, READS, 15.0},
+    {L"15\u2004kg", KG, READS, 15.0},
+    {L"15\u2005kg", KG, READS, 15.0},
+    {L"15\u2006kg", KG, READS, 15.0},
+    {L"15\u2007kg", KG, READS, 15.0},
+    {L"15\u2008kg", KG, READS, 15.0},
+    {L"15\u2009kg", KG, READS, 15.0},
+    {L"15\u200Akg", KG, READS, 15.0},
+    {L"15\u202Fkg", KG, READS, 15.0},
+    {L"15\u205Fkg", KG, READS, 15.0},
+    {L"\u2009１５．５\u202F％", PERCENT, READS, 15.5},
+    {L"12\u00A0公斤", KG, READS, 12.0},
     {L"5%", PERCENT, READS, 5.0},
     {L"5 ％", PERCENT, READS, 5.0},
     {L"５％", PERCENT, READS, 5.0},
@@ -84,14 +114,42 @@ const EntryCase ENTRY_CASES[] = {
     {L"－１５", KG, READS, -15.0},
     {L"＋１５", KG, READS, 15.0},
     {L"1５", KG, READS, 15.0},
-    // No finite number.
+    {L"９０", KG, READS, 90.0}, // the first and last full-width digits
+    // A unit's letters at the ends of the alphabet, in either case and width.
+    {L"3 ＺＡ", L"za", READS, 3.0},
+    {L"3 ｚａ", L"ZA", READS, 3.0},
+    {L"3 ZA", L"za", READS, 3.0},
+    {L"3 ＺＡ", L"zb", NOT_THE_UNIT, 0.0},
+    // No plain decimal: the library's own forms of numbers are none.
     {L"abc", KG, NO_NUMBER, 0.0},
     {L"inf", KG, NO_NUMBER, 0.0},
     {L"-inf", KG, NO_NUMBER, 0.0},
+    {L"infinity", KG, NO_NUMBER, 0.0},
     {L"nan", KG, NO_NUMBER, 0.0},
+    {L"0x10", KG, NO_NUMBER, 0.0},
+    {L"0X10", KG, NO_NUMBER, 0.0},
+    {L"0x1p4", KG, NO_NUMBER, 0.0},
+    {L"0x1p3", KG, NO_NUMBER, 0.0},
+    {L"0x10kg", KG, NO_NUMBER, 0.0},
+    {L"-0x10", KG, NO_NUMBER, 0.0},
+    {L"0x.8", KG, NO_NUMBER, 0.0},
+    {L"1e1", KG, NO_NUMBER, 0.0},
+    {L"1e1", PERCENT, NO_NUMBER, 0.0},
+    {L"1E-1", KG, NO_NUMBER, 0.0},
+    {L"1e+1", KG, NO_NUMBER, 0.0},
+    {L"1e3", KG, NO_NUMBER, 0.0},
+    {L"1.5e1 kg", KG, NO_NUMBER, 0.0},
+    {L" 1e1 ", KG, NO_NUMBER, 0.0},
+    {L"１ｅ１", KG, SECOND_NUMBER, 0.0}, // a full-width e is no exponent: digits after
     {L"1e999", KG, NO_NUMBER, 0.0},
     {L"-1e999", KG, NO_NUMBER, 0.0},
+    {L"1e-999", KG, NO_NUMBER, 0.0},
     {L"\t\t", KG, NO_NUMBER, 0.0},
+    {L"\t7", KG, NO_NUMBER, 0.0}, // a tab is no blank
+    {L"\u00A0\t7", KG, NO_NUMBER, 0.0},
+    {L"+-1", KG, NO_NUMBER, 0.0},
+    {L"--1", KG, NO_NUMBER, 0.0},
+    {L"\u200B15", KG, NO_NUMBER, 0.0}, // a zero width space is no space separator
     {L"kg12", KG, NO_NUMBER, 0.0},
     {L"kg", KG, NO_NUMBER, 0.0},
     {L".", KG, NO_NUMBER, 0.0},
@@ -117,6 +175,10 @@ const EntryCase ENTRY_CASES[] = {
     {L"5 ％％", PERCENT, NOT_THE_UNIT, 0.0},
     {L"12公", KG, NOT_THE_UNIT, 0.0},
     {L"1ｅ", KG, NOT_THE_UNIT, 0.0},
+    {L"1e", KG, NOT_THE_UNIT, 0.0},  // no exponent without its digits
+    {L"0x", KG, NOT_THE_UNIT, 0.0},  // nor hexadecimal without digits
+    {L"7\t", KG, NOT_THE_UNIT, 0.0}, // a tab is no blank after the number either
+    {L"15\u200Bkg", KG, NOT_THE_UNIT, 0.0},
     {L"12kg", NO_UNIT, NOT_THE_UNIT, 0.0}, // an input without a unit takes nothing
     {L"12kg", EMPTY_UNIT, NOT_THE_UNIT, 0.0},
     {L"12 ", NO_UNIT, READS, 12.0},
@@ -130,6 +192,8 @@ const EntryCase ENTRY_CASES[] = {
     {L"７，５", KG, SECOND_NUMBER, 0.0},
     {L"15。5", KG, SECOND_NUMBER, 0.0}, // the ideographic full stop is no decimal point
     {L"1　5", KG, SECOND_NUMBER, 0.0},
+    {L"1\u00A05", KG, SECOND_NUMBER, 0.0},
+    {L"1\u20095", KG, SECOND_NUMBER, 0.0},
     {L"12kg３", KG, SECOND_NUMBER, 0.0},
     {L"1ｅ5", KG, SECOND_NUMBER, 0.0},
     {L"1 5", NO_UNIT, SECOND_NUMBER, 0.0},

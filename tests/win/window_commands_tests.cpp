@@ -22,11 +22,15 @@ struct DefaultText {
     const wchar_t* shown;
 };
 
-// "%.6g": six significant digits, the exponent form for large and small values.
+// Six significant digits as "%.6g" rounds them, written as a plain decimal
+// that a field reads as an entry: never an exponent.
 const DefaultText DEFAULT_TEXTS[] = {
-    {15, L"15"},           {0.5, L"0.5"},       {1234567, L"1.23457e+06"},
-    {0.0000001, L"1e-07"}, {-2.25, L"-2.25"},   {0, L"0"},
-    {100000, L"100000"},   {1000000, L"1e+06"}, {3.14159265, L"3.14159"},
+    {15, L"15"},           {0.5, L"0.5"},
+    {1234567, L"1234570"}, {0.0000001, L"0.0000001"},
+    {-2.25, L"-2.25"},     {0, L"0"},
+    {-0.0, L"0"},          {100000, L"100000"},
+    {1000000, L"1000000"}, {3.14159265, L"3.14159"},
+    {2.9999999, L"3"},     {0.000012345678, L"0.0000123457"},
 };
 
 TEST(ShowDefaultValue, WritesTheValueAsSixSignificantDigits) {

@@ -1,5 +1,8 @@
-// What Calculate tells a person about the entries: why one was refused, and
-// which values lie outside the range a clinician expects for them.
+// What Calculate tells a person about the entries: why one was refused, which
+// values lie outside the range a clinician expects for them, and, once such
+// values were confirmed, the note that goes with the result. Values and
+// bounds are written as plain decimals that read back as the values used
+// (decimal_text.h), so a text never contradicts the entry it is about.
 #pragma once
 
 #include "engine/entry.h"
@@ -24,3 +27,10 @@ void formatRefusal(const ToolDefinition& tool, int32_t index, EntryRefusal cause
 // message empty when every value lies inside. The text is cut at capacity.
 int32_t formatRangeQuestion(const ToolDefinition& tool, const double* values, wchar_t* message,
                             int32_t capacity);
+
+// Writes the note that a result was calculated from confirmed values outside
+// their plausible ranges: one line ending in CR LF per such input in input
+// order ("注意：体重 150 kg 超出常见范围 3～80 kg，已确认后计算。"); empty when
+// every value lies inside. The text is cut at capacity.
+void formatOverrideNote(const ToolDefinition& tool, const double* values, wchar_t* note,
+                        int32_t capacity);
