@@ -1,5 +1,8 @@
 """Texts the program must produce, typed out once for every test that checks
-them (end-to-end and deployment tests alike)."""
+them (end-to-end and deployment tests alike). The user guide shows several
+of them as examples; tests/guide/test_guide_examples.py holds the guide to
+these same texts, so a change of the program or of the guide that leaves
+the other behind fails."""
 
 # The self-test report of the built-in tool with its defaults: nine CR LF
 # lines of UTF-8 without a byte-order mark.
@@ -51,3 +54,52 @@ QUESTION = "请核对输入"
 # Save and Copy without a result.
 SAVE_REFUSED = "请先点击“计算”生成结果，再保存记录。"
 COPY_REFUSED = "请先点击“计算”生成结果。"
+
+# Status lines after Calculate (with values outside their ranges confirmed),
+# Reset, Copy, and a failed save (the record file's path follows).
+CALCULATED = "计算完成  Varnel"
+CONFIRMED = "计算完成  Varnel（已确认超出常见范围的输入）"
+RESET_DONE = "已恢复默认值"
+COPIED = "结果已复制到剪贴板"
+COPY_FAILED = "复制失败，请重试"
+SAVE_FAILED_STATUS = "保存失败："
+
+
+def fluid_result(deficit, first8, rate, maint):
+    """The built-in tool's result text for the given output texts."""
+    return (f"累积损失：{deficit} ml\r\n"
+            f"前 8 小时：{first8} ml\r\n"
+            f"前 8 小时速度：{rate} ml/h\r\n"
+            f"每日维持量：{maint} ml\r\n")
+
+
+# The result of the defaults (15 kg, 5 %), and what Copy puts on the
+# clipboard after it: the name, the inputs the result was computed from, the
+# result and the verdict.
+DEFAULT_RESULT = fluid_result("750", "375", "46.9", "1250")
+DEFAULT_COPY = "Varnel\r\n体重 15 kg，脱水程度 5 %\r\n" + DEFAULT_RESULT + "—— " + MILD
+
+# 150 kg and 5 %, confirmed: the result ends in the note on the value outside
+# its range.
+NOTE_150_KG = "注意：体重 150 kg 超出常见范围 3～80 kg，已确认后计算。\r\n"
+CONFIRMED_150_KG = fluid_result("7500", "3750", "468.8", "4100") + NOTE_150_KG
+
+# The refusal of "abc" as the weight, and the question about 150 kg.
+REFUSED_WEIGHT = "第 1 项“体重”请输入数字。\r\n" + NO_NUMBER
+QUESTION_150_KG = "体重 150 kg 不在常见范围 3～80 kg 内。\r\n\r\n仍按这些数值计算吗？"
+
+# The second line of the box of a failed save, by its cause.
+ADVICE_FILE_HELD = "记录文件正被其他程序（如 Excel）打开，请关闭该文件后再点击“保存记录”。"
+ADVICE_DISK_FULL = "磁盘空间不足，请清理后再点击“保存记录”。"
+ADVICE_NO_WRITING = "无法写入记录文件夹，请联系信息科。"
+ADVICE_FILE_LOCKED_DOWN = "记录文件为只读或无法写入，请检查文件属性或联系信息科。"
+ADVICE_OTHER_ENCODING = ("记录文件已被其他程序改存为其他编码，为免乱码未追加。"
+                         "请在 Excel 中另存为“CSV UTF-8”，或将其移走后再保存。")
+ADVICE_CHECK_END = "记录文件末尾可能留有不完整的一行，请用表格程序打开检查。"
+ADVICE_RETRY = "请稍后重试；如仍失败，请联系信息科。"
+
+# The self-test's exit codes: every formula evaluated and the report written
+# whole; a formula failed; the report could not be written.
+SELF_TEST_PASSED = 0
+SELF_TEST_FORMULA_FAILED = 2
+SELF_TEST_NO_REPORT = 3

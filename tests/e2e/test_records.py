@@ -11,16 +11,14 @@ import subprocess
 
 import winetest
 from actions import calculate, file_bytes, save
-from expected_texts import READY, SAVE_REFUSED
+from expected_texts import (ADVICE_FILE_HELD, ADVICE_NO_WRITING, ADVICE_RETRY, READY,
+                            SAVE_FAILED_STATUS, SAVE_REFUSED)
 from window_driver import DRIVER, TOOL_WINDOW, answer_box, box, no_box, status_shows, wait_for
 
 # Built beside the driver (tests/driver).
 HELPER = os.path.join(os.path.dirname(DRIVER), "telm_records_helper.exe")
 
 # The line under the path of a failed save: its cause and what to do.
-ADVICE_HELD = "记录文件正被其他程序（如 Excel）打开，请关闭该文件后再点击“保存记录”。"
-ADVICE_FOLDER = "无法写入记录文件夹，请联系信息科。"
-ADVICE_RETRY = "请稍后重试；如仍失败，请联系信息科。"
 
 BOM = b"\xef\xbb\xbf"
 HEADER = "时间,工具,体重,脱水程度,结果\r\n".encode()
@@ -67,7 +65,7 @@ def failed_save(window, layout, records, where, advice):
     window.click_control(layout.ids["save"])
     assert box("保存失败") is not None
     assert no_box("已保存")
-    assert status_shows(window, layout, "保存失败：" + where)
+    assert status_shows(window, layout, SAVE_FAILED_STATUS + where)
     assert_box("保存失败", "记录未能保存：" + where + "\r\n" + advice, "warning")
 
 
@@ -159,7 +157,7 @@ def test_save_when_records_is_a_file(window, layout, records):
     with open(records.folder, "wb") as f:
         f.write(b"in the way")
     calculate(window, layout, how="button")
-    failed_save(window, layout, records, records.shown, ADVICE_FOLDER)
+    failed_save(window, layout, records, records.shown, ADVICE_NO_WRITING)
     assert file_bytes(records.folder) == b"in the way"
 
 
@@ -174,7 +172,7 @@ def test_save_while_file_held_then_released(window, layout, records):
                               stderr=subprocess.DEVNULL)
     try:
         assert holder.stdout.readline() == b"held\n"
-        failed_save(window, layout, records, records.shown, ADVICE_HELD)
+        failed_save(window, layout, records, records.shown, ADVICE_FILE_HELD)
         assert file_bytes(records.file) == kept
     finally:
         holder.stdin.close()

@@ -15,6 +15,7 @@ import pytest
 
 import winetest
 from actions import calculate, save
+from expected_texts import ADVICE_DISK_FULL
 from window_driver import TOOL_WINDOW, Window, answer_box
 
 PATHS = winetest.record_paths()
@@ -197,8 +198,7 @@ def test_save_on_a_full_disk_leaves_the_file_as_it_was(full_disk, records, windo
     calculate(window, layout, how="button")
     window.click_control(layout.ids["save"])
     box = answer_box("保存失败")
-    assert box["text"] == ("记录未能保存：" + RECORD_FILE_SHOWN + "\r\n"
-                           "磁盘空间不足，请清理后再点击“保存记录”。")
+    assert box["text"] == "记录未能保存：" + RECORD_FILE_SHOWN + "\r\n" + ADVICE_DISK_FULL
     assert file_bytes() == earlier
 
     # Room again: the same result saves once, right after the earlier rows.

@@ -14,6 +14,8 @@ import pytest
 
 import winetest
 from actions import calculate, file_bytes, save
+from expected_texts import (ADVICE_CHECK_END, ADVICE_FILE_LOCKED_DOWN, ADVICE_OTHER_ENCODING,
+                            SAVE_FAILED_STATUS)
 from test_records_csv import SAVES, read_csv, spreadsheet_rows
 from window_driver import TOOL_WINDOW, Window, answer_box, box, no_box, status_shows
 
@@ -21,10 +23,6 @@ BOM = b"\xef\xbb\xbf"
 HEADER = ["时间", "工具", "体重", "脱水程度", "结果"]
 HEADER_BYTES = "时间,工具,体重,脱水程度,结果\r\n".encode()
 STAMP = re.compile(r"\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}")
-ADVICE_CHECK_END = "记录文件末尾可能留有不完整的一行，请用表格程序打开检查。"
-ADVICE_ENCODING = ("记录文件已被其他程序改存为其他编码，为免乱码未追加。"
-                   "请在 Excel 中另存为“CSV UTF-8”，或将其移走后再保存。")
-ADVICE_FILE = "记录文件为只读或无法写入，请检查文件属性或联系信息科。"
 # ERROR_INVALID_HANDLE: every call on the lost file fails with it.
 LOST_FILE_ERROR = 6
 
@@ -45,7 +43,7 @@ def failed_save(window, layout, records, advice):
     window.click_control(layout.ids["save"])
     assert box("保存失败") is not None
     assert no_box("已保存")
-    assert status_shows(window, layout, "保存失败：" + records.shown)
+    assert status_shows(window, layout, SAVE_FAILED_STATUS + records.shown)
     shown = answer_box("保存失败")
     assert shown["text"] == "记录未能保存：" + records.shown + "\r\n" + advice
     assert shown["icon"] == "warning"
@@ -240,7 +238,7 @@ def test_file_stored_in_another_encoding_gets_nothing(records, window, layout):
            "2025-03-01 09:41:07,Varnel,体重=15,脱水程度=5,累积损失：750 ml\r\n").encode("gbk")
     write_file(records.file, gbk)
     calculate(window, layout, how="button")
-    failed_save(window, layout, records, ADVICE_ENCODING)
+    failed_save(window, layout, records, ADVICE_OTHER_ENCODING)
     assert file_bytes(records.file) == gbk
 
 
@@ -252,7 +250,7 @@ def test_file_that_refuses_writing_names_the_file(records, window, layout):
     subprocess.run(["chattr", "+i", records.file], check=True)
     try:
         calculate(window, layout, how="button")
-        failed_save(window, layout, records, ADVICE_FILE)
+        failed_save(window, layout, records, ADVICE_FILE_LOCKED_DOWN)
     finally:
         subprocess.run(["chattr", "-i", records.file], check=True)
     assert file_bytes(records.file) == earlier
@@ -261,5 +259,5 @@ def test_file_that_refuses_writing_names_the_file(records, window, layout):
 def test_folder_named_like_the_file_names_the_file(records, window, layout):
     os.makedirs(records.file)
     calculate(window, layout, how="button")
-    failed_save(window, layout, records, ADVICE_FILE)
+    failed_save(window, layout, records, ADVICE_FILE_LOCKED_DOWN)
     assert os.path.isdir(records.file)

@@ -8,6 +8,7 @@ import subprocess
 import pytest
 
 import winetest
+from expected_texts import SELF_TEST_NO_REPORT as NO_REPORT, SELF_TEST_PASSED
 from window_driver import DRIVER
 from winetest import SELF_TEST_REPORT, run_exact, windows_path
 
@@ -16,7 +17,6 @@ pytestmark = pytest.mark.usefixtures("wine_server")
 
 # Built beside the driver (tests/driver): holds a file open without sharing.
 HELPER = os.path.join(os.path.dirname(DRIVER), "telm_records_helper.exe")
-NO_REPORT = 3
 
 
 def files_in(folder):
@@ -30,7 +30,7 @@ def files_in(folder):
 ])
 def test_written_report_gives_code_0(tmp_path, tail, report):
     result = run_exact(tail, str(tmp_path))
-    assert result.returncode == 0
+    assert result.returncode == SELF_TEST_PASSED
     assert files_in(tmp_path) == [report]
     assert (tmp_path / report).read_bytes() == SELF_TEST_REPORT
 

@@ -10,21 +10,17 @@ import pytest
 
 import winetest
 from actions import assert_verdict, calculate
-from expected_texts import MILD, MODERATE, PLACEHOLDER, READY, SEVERE
+from expected_texts import (COPIED, COPY_FAILED, DEFAULT_COPY, DEFAULT_RESULT, MILD, MODERATE,
+                            PLACEHOLDER, READY, RESET_DONE, SEVERE)
 import window_layout_expected as expected
 from window_driver import (Window, answer_box, clipboard, set_clipboard, status_shows,
                            wait_for, x_clipboard)
 
 
-DEFAULT_RESULT = ("累积损失：750 ml\r\n前 8 小时：375 ml\r\n"
-                  "前 8 小时速度：46.9 ml/h\r\n每日维持量：1250 ml\r\n")
 MODERATE_RESULT = ("累积损失：1750 ml\r\n前 8 小时：875 ml\r\n"
                    "前 8 小时速度：109.4 ml/h\r\n每日维持量：1600 ml\r\n")
 SEVERE_RESULT = ("累积损失：960 ml\r\n前 8 小时：480 ml\r\n"
                  "前 8 小时速度：60.0 ml/h\r\n每日维持量：800 ml\r\n")
-# The copy names the inputs the result was computed from on its second line,
-# so that a pasted result can be checked against them.
-DEFAULT_CLIPBOARD = "Varnel\r\n体重 15 kg，脱水程度 5 %\r\n" + DEFAULT_RESULT + "—— " + MILD
 ABOUT_TEXT = ("Varnel\r\n\r\n分类：儿科\r\n"
               "参考依据：儿童脱水补液：1% 脱水≈10ml/kg，前 8 小时补半量，后 16 小时补余量\r\n\r\n"
               "本工具为临床辅助计算/记录工具，结果不能替代医师诊疗判断，\r\n"
@@ -212,9 +208,9 @@ def test_copy(window, layout):
     calculate_defaults(window, layout)
     set_clipboard("旧内容")
     window.click_control(layout.ids["copy"])
-    assert wait_for(lambda: clipboard() == DEFAULT_CLIPBOARD), clipboard()
-    assert x_clipboard() == DEFAULT_CLIPBOARD.replace("\r\n", "\n")
-    assert status_shows(window, layout, "结果已复制到剪贴板")
+    assert wait_for(lambda: clipboard() == DEFAULT_COPY), clipboard()
+    assert x_clipboard() == DEFAULT_COPY.replace("\r\n", "\n")
+    assert status_shows(window, layout, COPIED)
 
 
 def test_copy_while_clipboard_held(window, layout):
@@ -227,7 +223,7 @@ def test_copy_while_clipboard_held(window, layout):
     try:
         assert holder.stdout.readline().strip() == b"held"
         window.click_control(layout.ids["copy"])
-        assert status_shows(window, layout, "复制失败，请重试")
+        assert status_shows(window, layout, COPY_FAILED)
     finally:
         holder.wait(timeout=60)
     assert clipboard() == "旧内容"
@@ -270,7 +266,7 @@ def test_reset(window, layout):
     assert window.text(layout.field(1)) == "5"
     assert window.text(layout.ids["result"]) == ""
     assert_verdict(window, layout, PLACEHOLDER, 0)
-    assert status_shows(window, layout, "已恢复默认值")
+    assert status_shows(window, layout, RESET_DONE)
 
 
 def test_enter_on_a_button_calculates(window, layout):

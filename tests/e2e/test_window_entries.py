@@ -8,7 +8,8 @@ import io
 import pytest
 
 from actions import calculate, file_bytes, save
-from expected_texts import CHANGED, MILD, MODERATE, NOT_KG, NOT_PERCENT, NO_NUMBER, PLACEHOLDER, SECOND_NUMBER, SEVERE, TOO_LONG
+from expected_texts import (CHANGED, MILD, MODERATE, NOT_KG, NOT_PERCENT, NO_NUMBER, PLACEHOLDER,
+                            REFUSED_WEIGHT, SECOND_NUMBER, SEVERE, TOO_LONG)
 from window_driver import (answer_box, clipboard, no_box, point, set_clipboard, status_shows,
                            wait_for, xdotool)
 
@@ -194,7 +195,7 @@ def test_typing_after_a_refusal_replaces_the_entry(window, layout):
     at once, without a click, replace the entry and calculate."""
     window.type_into(layout.field(W), "0x10")
     window.key("F5", into=layout.field(W))
-    assert answer_box("输入有误")["text"] == "第 1 项“体重”请输入数字。\r\n" + NO_NUMBER
+    assert answer_box("输入有误")["text"] == REFUSED_WEIGHT
     assert wait_for(lambda: window.focus() == str(layout.field(W)))
     # Only the pointer moves onto the window, where X gives it the keys.
     point(*window.to_screen(*layout.boxes["hint"][:2]))

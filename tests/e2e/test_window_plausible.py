@@ -9,7 +9,9 @@ import io
 
 import pytest
 
-from expected_texts import MILD, MODERATE, NOTHING_AFTER, PLACEHOLDER, QUESTION, READY, SEVERE
+from expected_texts import (CALCULATED, CONFIRMED, CONFIRMED_150_KG, DEFAULT_COPY, DEFAULT_RESULT, MILD, MODERATE,
+                            NOTE_150_KG, NOTHING_AFTER, PLACEHOLDER, QUESTION, QUESTION_150_KG,
+                            READY, SEVERE, fluid_result)
 from window_driver import (TOOL_WINDOW, answer_box, box, clipboard, no_box, point,
                            set_clipboard, status_shows, wait_for, xdotool)
 
@@ -18,26 +20,15 @@ W, PCT = 0, 1
 
 ASK = "仍按这些数值计算吗？"
 REFUSAL = "输入有误"
-CALCULATED = "计算完成  Varnel"
-CONFIRMED = "计算完成  Varnel（已确认超出常见范围的输入）"
 SAVED = "本次结果已追加保存到本地记录（CSV，可用 Excel 打开）。"
 
 
 
 
-def fluid(deficit, first8, rate, maint):
-    """The built-in tool's result text for these output texts."""
-    return (f"累积损失：{deficit} ml\r\n前 8 小时：{first8} ml\r\n"
-            f"前 8 小时速度：{rate} ml/h\r\n每日维持量：{maint} ml\r\n")
-
-
-DEFAULT_RESULT = fluid("750", "375", "46.9", "1250")
+fluid = fluid_result
 TWELVE_KG = fluid("600", "300", "37.5", "1100")
 HUNDRED_FIFTY_KG = fluid("7500", "3750", "468.8", "4100")
 
-# The line after the result for each confirmed value outside its range.
-NOTE_150_KG = "注意：体重 150 kg 超出常见范围 3～80 kg，已确认后计算。\r\n"
-CONFIRMED_150_KG = HUNDRED_FIFTY_KG + NOTE_150_KG
 
 
 def enter(window, layout, weight, percent):
@@ -88,44 +79,49 @@ def saved_row(window, layout, records):
 
 # --- the question: its exact text, and "no" by Enter ---
 
-# Weight and degree typed, the question's lines, the field that gets the focus.
+def question(lines):
+    """The question's text: a line per value outside its range, then the ask."""
+    return "\r\n".join(lines) + "\r\n\r\n" + ASK
+
+
+# Weight and degree typed, the question's text, the field that gets the focus.
 QUESTIONS = [
-    pytest.param("150", "5", ["体重 150 kg 不在常见范围 3～80 kg 内。"], W, id="150 kg"),
-    pytest.param("15", "20", ["脱水程度 20 % 不在常见范围 1～15 % 内。"], PCT, id="20 %"),
-    pytest.param("150", "20", ["体重 150 kg 不在常见范围 3～80 kg 内。",
-                               "脱水程度 20 % 不在常见范围 1～15 % 内。"], W, id="both out"),
-    pytest.param("", "5", ["体重 0 kg 不在常见范围 3～80 kg 内。"], W, id="empty weight"),
-    pytest.param("   ", "5", ["体重 0 kg 不在常见范围 3～80 kg 内。"], W, id="blank weight"),
-    pytest.param("15", "", ["脱水程度 0 % 不在常见范围 1～15 % 内。"], PCT, id="empty degree"),
-    pytest.param("-15", "5", ["体重 -15 kg 不在常见范围 3～80 kg 内。"], W,
+    pytest.param("150", "5", QUESTION_150_KG, W, id="150 kg"),
+    pytest.param("15", "20", question(["脱水程度 20 % 不在常见范围 1～15 % 内。"]), PCT, id="20 %"),
+    pytest.param("150", "20", question(["体重 150 kg 不在常见范围 3～80 kg 内。",
+                                        "脱水程度 20 % 不在常见范围 1～15 % 内。"]), W, id="both out"),
+    pytest.param("", "5", question(["体重 0 kg 不在常见范围 3～80 kg 内。"]), W, id="empty weight"),
+    pytest.param("   ", "5", question(["体重 0 kg 不在常见范围 3～80 kg 内。"]), W, id="blank weight"),
+    pytest.param("15", "", question(["脱水程度 0 % 不在常见范围 1～15 % 内。"]), PCT, id="empty degree"),
+    pytest.param("-15", "5", question(["体重 -15 kg 不在常见范围 3～80 kg 内。"]), W,
                  id="negative weight"),
-    pytest.param("2.9", "0.9", ["体重 2.9 kg 不在常见范围 3～80 kg 内。",
-                                "脱水程度 0.9 % 不在常见范围 1～15 % 内。"], W,
+    pytest.param("2.9", "0.9", question(["体重 2.9 kg 不在常见范围 3～80 kg 内。",
+                                         "脱水程度 0.9 % 不在常见范围 1～15 % 内。"]), W,
                  id="just below both"),
-    pytest.param("80.1", "15.1", ["体重 80.1 kg 不在常见范围 3～80 kg 内。",
-                                  "脱水程度 15.1 % 不在常见范围 1～15 % 内。"], W,
+    pytest.param("80.1", "15.1", question(["体重 80.1 kg 不在常见范围 3～80 kg 内。",
+                                           "脱水程度 15.1 % 不在常见范围 1～15 % 内。"]), W,
                  id="just above both"),
     # Values as typed, never cut to six digits: no line names a value inside
     # the range it states.
-    pytest.param("80.00001", "5", ["体重 80.00001 kg 不在常见范围 3～80 kg 内。"], W,
+    pytest.param("80.00001", "5", question(["体重 80.00001 kg 不在常见范围 3～80 kg 内。"]), W,
                  id="80.00001"),
-    pytest.param("2.9999999", "5", ["体重 2.9999999 kg 不在常见范围 3～80 kg 内。"], W,
+    pytest.param("2.9999999", "5", question(["体重 2.9999999 kg 不在常见范围 3～80 kg 内。"]), W,
                  id="2.9999999"),
-    pytest.param("15", "15.00001", ["脱水程度 15.00001 % 不在常见范围 1～15 % 内。"], PCT,
+    pytest.param("15", "15.00001", question(["脱水程度 15.00001 % 不在常见范围 1～15 % 内。"]), PCT,
                  id="15.00001 %"),
-    pytest.param("1234567", "5", ["体重 1234567 kg 不在常见范围 3～80 kg 内。"], W,
+    pytest.param("1234567", "5", question(["体重 1234567 kg 不在常见范围 3～80 kg 内。"]), W,
                  id="1234567"),
-    pytest.param("-0", "5", ["体重 0 kg 不在常见范围 3～80 kg 内。"], W, id="minus zero"),
-    pytest.param("0.0000001", "5", ["体重 0.0000001 kg 不在常见范围 3～80 kg 内。"], W,
+    pytest.param("-0", "5", question(["体重 0 kg 不在常见范围 3～80 kg 内。"]), W, id="minus zero"),
+    pytest.param("0.0000001", "5", question(["体重 0.0000001 kg 不在常见范围 3～80 kg 内。"]), W,
                  id="0.0000001"),
 ]
 
 
-@pytest.mark.parametrize("weight, percent, lines, first", QUESTIONS)
-def test_question_and_enter_answers_no(window, layout, weight, percent, lines, first):
+@pytest.mark.parametrize("weight, percent, text, first", QUESTIONS)
+def test_question_and_enter_answers_no(window, layout, weight, percent, text, first):
     enter(window, layout, weight, percent)
     shown = answer_by_key("Return")
-    assert shown["text"] == "\r\n".join(lines) + "\r\n\r\n" + ASK
+    assert shown["text"] == text
     assert shown["icon"] == "warning"
     assert shown["owner_is_main"]
     assert shown["buttons"] == 2
@@ -241,8 +237,7 @@ def test_no_note_after_a_calculation_inside_the_ranges(window, layout, records):
         window.text(layout.ids["result"])
     assert no_box(QUESTION)
     assert status_shows(window, layout, CALCULATED)
-    assert copied(window, layout) == \
-        "Varnel\r\n体重 15 kg，脱水程度 5 %\r\n" + DEFAULT_RESULT + "—— " + MILD
+    assert copied(window, layout) == DEFAULT_COPY
     assert saved_row(window, layout, records) == \
         ["Varnel", "体重=15", "脱水程度=5", DEFAULT_RESULT]
 

@@ -8,15 +8,13 @@ verdict line's pixels."""
 import pytest
 
 from actions import assert_verdict, calculate, file_bytes
-from expected_texts import CHANGED, COPY_REFUSED, MILD, PLACEHOLDER, READY, SAVE_REFUSED, SEVERE
+from expected_texts import (CALCULATED as DONE, CHANGED, COPIED, COPY_REFUSED, MILD, PLACEHOLDER,
+                            READY, RESET_DONE as RESET, SAVE_REFUSED, SEVERE)
 from window_driver import (TOOL_WINDOW, Window, answer_box, clipboard, set_clipboard, status_shows,
                            wait_for, x_clipboard)
 
 W, PCT = 0, 1
 
-RESET = "已恢复默认值"
-DONE = "计算完成  Varnel"
-COPIED = "结果已复制到剪贴板"
 OLD_CLIPBOARD = "旧内容"
 
 RESULT_15 = ("累积损失：750 ml\r\n前 8 小时：375 ml\r\n"
