@@ -65,8 +65,11 @@ test: build build-asan build-fuzz
 	cd $(NATIVE) && ctest --output-on-failure
 	$(MAKE) --no-print-directory -j2 --output-sync=target test-wine test-hardening
 
+# Two tests at a time: an end-to-end file (mostly waiting on the window)
+# beside a package test (mostly building); tests/CMakeLists.txt keeps two of
+# one kind apart.
 test-wine: build-win
-	cd $(WIN) && ctest --output-on-failure
+	cd $(WIN) && ctest -j2 --output-on-failure
 	@echo "End-to-end tests (pytest):"; for log in $(WIN)/e2e-logs/*.log; do \
 		printf '%s: %s\n' "$$(basename $$log .log)" "$$(tail -n 1 $$log)"; done
 

@@ -9,7 +9,7 @@ add_test(NAME package_build
          COMMAND ${CMAKE_COMMAND} -DBINARY_DIR=${CMAKE_BINARY_DIR}
                  -P ${CMAKE_SOURCE_DIR}/cmake/make-package.cmake)
 set_tests_properties(package_build PROPERTIES FIXTURES_REQUIRED guide_shots
-                     FIXTURES_SETUP package TIMEOUT 600)
+                     FIXTURES_SETUP package TIMEOUT 600 RESOURCE_LOCK packages)
 
 set_tests_properties(e2e_test_package PROPERTIES FIXTURES_REQUIRED package)
 
@@ -50,14 +50,14 @@ function(telm_package_test name script)
     add_test(NAME ${name} COMMAND /usr/bin/python3 -m pytest -p no:cacheprovider -q -rfE
                                   ${DEPLOY_DIR}/${script})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${TELM_PACKAGE_TEST_ENV}"
-                         TIMEOUT 900 RUN_SERIAL TRUE)
+                         TIMEOUT 900 RESOURCE_LOCK packages)
 endfunction()
 
 add_test(NAME package_other_version
          COMMAND /usr/bin/python3 ${DEPLOY_DIR}/make_other_version.py)
 set_tests_properties(package_other_version PROPERTIES ENVIRONMENT "${TELM_PACKAGE_TEST_ENV}"
                      FIXTURES_REQUIRED guide_shots FIXTURES_SETUP other_version
-                     TIMEOUT 900 RUN_SERIAL TRUE)
+                     TIMEOUT 900 RESOURCE_LOCK packages)
 
 telm_package_test(package_version test_version.py)
 telm_package_test(package_msi test_msi.py)

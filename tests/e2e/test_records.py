@@ -25,8 +25,9 @@ HEADER = "时间,工具,体重,脱水程度,结果\r\n".encode()
 STAMP = rb"(\d{4})-(\d{2})-(\d{2}) (\d{2}):(\d{2}):(\d{2})"
 
 # The built-in tool's records for weight 15 kg and 5 % (its defaults), and for
-# 0.1 kg and 1000000 %, as the result lines of those inputs read; the result
-# field is quoted, since it holds line breaks.
+# 0.1 kg and 1000000 %, as the result lines of those inputs read, with the
+# note on each confirmed value outside its range; the result field is
+# quoted, since it holds line breaks.
 ROW_DEFAULTS = ("Varnel,体重=15,脱水程度=5,"
                 "\"累积损失：750 ml\r\n"
                 "前 8 小时：375 ml\r\n"
@@ -38,6 +39,8 @@ ROW_ODD_VALUES = ("Varnel,体重=0.1,脱水程度=1e+06,"
                   "前 8 小时：500000 ml\r\n"
                   "前 8 小时速度：62500.0 ml/h\r\n"
                   "每日维持量：10 ml\r\n"
+                  "注意：体重 0.1 kg 超出常见范围 3～80 kg，已确认后计算。\r\n"
+                  "注意：脱水程度 1000000 % 超出常见范围 1～15 %，已确认后计算。\r\n"
                   "\"\r\n").encode()
 
 

@@ -15,7 +15,7 @@ import pytest
 
 import winetest
 from actions import calculate, save
-from expected_texts import ADVICE_DISK_FULL
+from expected_texts import ADVICE_DISK_FULL, fluid_result
 from window_driver import TOOL_WINDOW, Window, answer_box
 
 PATHS = winetest.record_paths()
@@ -29,14 +29,6 @@ HEADER = ["时间", "工具", "体重", "脱水程度", "结果"]
 STAMP = re.compile(r"\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}")
 
 
-def fluid_result(deficit, first8, rate, maint):
-    """The built-in tool's result text for the given output texts."""
-    return (f"累积损失：{deficit} ml\r\n"
-            f"前 8 小时：{first8} ml\r\n"
-            f"前 8 小时速度：{rate} ml/h\r\n"
-            f"每日维持量：{maint} ml\r\n")
-
-
 # Entries typed into the window and the record each save must hold:
 # label=value by "%g", then the result text.
 SAVES = [
@@ -44,7 +36,9 @@ SAVES = [
     ("15", "5", ["体重=15", "脱水程度=5", fluid_result("750", "375", "46.9", "1250")]),
     ("20", "8", ["体重=20", "脱水程度=8", fluid_result("1600", "800", "100.0", "1500")]),
     ("0.1", "1000000", ["体重=0.1", "脱水程度=1e+06",
-                        fluid_result("1000000", "500000", "62500.0", "10")]),
+                        fluid_result("1000000", "500000", "62500.0", "10")
+                        + "注意：体重 0.1 kg 超出常见范围 3～80 kg，已确认后计算。\r\n"
+                        "注意：脱水程度 1000000 % 超出常见范围 1～15 %，已确认后计算。\r\n"]),
 ]
 # The entries of SAVES outside the plausible ranges, which are confirmed.
 OUTSIDE_RANGES = ("0.1", "1000000")
