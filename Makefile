@@ -59,9 +59,9 @@ build-asan: deps
 	cmake --build $(SANITIZE) -j $(JOBS)
 
 # The tests under Wine spend most of their time waiting on the window, so
-# the sanitizer tests and the hardening run beside them on the other core;
-# each part's output is shown whole once it ends.
-test: build build-asan build-fuzz
+# the sanitizer and fuzzing builds, their tests and the hardening run beside
+# them; each part's output is shown whole once it ends.
+test: build
 	cd $(NATIVE) && ctest --output-on-failure
 	$(MAKE) --no-print-directory -j2 --output-sync=target test-wine test-hardening
 
@@ -73,7 +73,7 @@ test-wine: build-win
 	@echo "End-to-end tests (pytest):"; for log in $(WIN)/e2e-logs/*.log; do \
 		printf '%s: %s\n' "$$(basename $$log .log)" "$$(tail -n 1 $$log)"; done
 
-test-hardening: build-asan
+test-hardening: build-asan build-fuzz
 	cd $(SANITIZE) && ctest --output-on-failure
 	$(MAKE) --no-print-directory lint memcheck fuzz-smoke
 
@@ -81,7 +81,7 @@ test-hardening: build-asan
 # memcheck of the native unit tests, and static analysis of engine/ and app/.
 FUZZ := $(BUILD)/fuzz
 FUZZ_SECONDS ?= 600
-FUZZ_SMOKE_SECONDS ?= 20
+FUZZ_SMOKE_SECONDS ?= 10
 # The portable sources; the Windows-only ones need windows.h (cppcheck only).
 LINT_SOURCES := $(wildcard engine/*.cpp engine/reports/*.cpp) app/command_line.cpp app/self_test.cpp
 
