@@ -115,6 +115,18 @@ def spreadsheet_rows(csv_path, work_dir):
     return rows
 
 
+def as_sheet(rows):
+    """Python csv rows as a sheet shows them: CR LF in a cell as LF, empty
+    trailing cells absent."""
+    shown = []
+    for row in rows:
+        cells = [cell.replace("\r\n", "\n") for cell in row]
+        while cells and cells[-1] == "":
+            cells.pop()
+        shown.append(cells)
+    return shown
+
+
 def test_spreadsheet_shows_one_row_per_save_with_the_whole_result(saved_file, tmp_path):
     path = tmp_path / "T021.csv"
     path.write_bytes(saved_file)

@@ -14,7 +14,7 @@ import pytest
 
 import winetest
 from actions import calculate, file_bytes, save
-from test_records_csv import SAVES, spreadsheet_rows
+from test_records_csv import SAVES, as_sheet, spreadsheet_rows
 from window_driver import Window
 
 BOM = b"\xef\xbb\xbf"
@@ -73,18 +73,6 @@ def cases(saved):
 # A file cut inside its header is a new file cut inside its first write.
 CASE_NAMES = ["inside 体 of the header", "inside 重 of the header", "inside the quoted result",
               "inside the result, no mark"]
-
-
-def as_sheet(rows):
-    """Python csv rows as a sheet shows them: CR LF in a cell as LF, empty
-    trailing cells absent."""
-    shown = []
-    for row in rows:
-        cells = [cell.replace("\r\n", "\n") for cell in row]
-        while cells and cells[-1] == "":
-            cells.pop()
-        shown.append(cells)
-    return shown
 
 
 @pytest.mark.parametrize("name", CASE_NAMES)

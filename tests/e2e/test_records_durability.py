@@ -16,7 +16,7 @@ import winetest
 from actions import calculate, file_bytes, save
 from expected_texts import (ADVICE_CHECK_END, ADVICE_FILE_LOCKED_DOWN, ADVICE_OTHER_ENCODING,
                             SAVE_FAILED_STATUS)
-from test_records_csv import SAVES, read_csv, spreadsheet_rows
+from test_records_csv import SAVES, as_sheet, read_csv, spreadsheet_rows
 from window_driver import TOOL_WINDOW, Window, answer_box, box, no_box, status_shows
 
 BOM = b"\xef\xbb\xbf"
@@ -54,18 +54,6 @@ def sheet_rows(data, tmp_path, name):
     path = tmp_path / f"{name}.csv"
     path.write_bytes(data)
     return spreadsheet_rows(str(path), str(tmp_path))
-
-
-def as_sheet(rows):
-    """Python csv rows as a sheet shows them: CR LF in a cell as LF, empty
-    trailing cells absent."""
-    shown = []
-    for row in rows:
-        cells = [cell.replace("\r\n", "\n") for cell in row]
-        while cells and cells[-1] == "":
-            cells.pop()
-        shown.append(cells)
-    return shown
 
 
 @pytest.fixture(scope="module")

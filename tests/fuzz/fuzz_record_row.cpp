@@ -171,34 +171,6 @@ std::string withoutMark(const std::string& file) {
     return file.compare(0, 3, "\xEF\xBB\xBF") == 0 ? file.substr(3) : file;
 }
 
-// The file as a spreadsheet stores it with LF ends.
-std::string withLineEnd(const std::string& text, const std::string& lineEnd) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text.compare(i, 2, "\r\n") == 0) {
-            out += lineEnd;
-            ++i;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
-// Whether torn is what a cut leaves of whole: the same fields, the last one
-// a start of its whole field, none after it.
-bool isShortOf(const Record<char>& torn, const Record<char>& whole) {
-    if (torn.empty() || torn.size() > whole.size()) {
-        return false;
-    }
-    for (size_t i = 0; i + 1 < torn.size(); ++i) {
-        if (torn[i] != whole[i]) {
-            return false;
-        }
-    }
-    return whole[torn.size() - 1].compare(0, torn.back().size(), torn.back()) == 0;
-}
-
 // A written file cut at cut bytes and saved once more: strict UTF-8, the
 // records before the cut unchanged with their own line ends, then the torn
 // record (or the header made whole, as header) closed with CR LF, then the

@@ -91,3 +91,33 @@ inline bool isStrictUtf8(const std::string& bytes) {
     }
     return true;
 }
+
+// text with each CR LF as lineEnd, as a spreadsheet that stores a file anew
+// with LF ends writes it.
+inline std::string withLineEnd(const std::string& text, const std::string& lineEnd) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 2, "\r\n") == 0) {
+            out += lineEnd;
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// Whether torn is what a cut leaves of the record whole: the same fields,
+// the last one a start of its whole field, none after it.
+template <typename Char>
+bool isShortOf(const StrictRecord<Char>& torn, const StrictRecord<Char>& whole) {
+    if (torn.empty() || torn.size() > whole.size()) {
+        return false;
+    }
+    for (size_t i = 0; i + 1 < torn.size(); ++i) {
+        if (torn[i] != whole[i]) {
+            return false;
+        }
+    }
+    return whole[torn.size() - 1].compare(0, torn.back().size(), torn.back()) == 0;
+}

@@ -37,22 +37,6 @@ std::string utf8(const std::wstring& text) {
     return std::string(bytes.data(), static_cast<size_t>(count < 0 ? 0 : count));
 }
 
-std::string withLineEnd(std::string text, const std::string& lineEnd) {
-    if (lineEnd == "\r\n") {
-        return text;
-    }
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text.compare(i, 2, "\r\n") == 0) {
-            out += lineEnd;
-            ++i;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
 // The rows the program writes for the built-in tool, with its real results.
 std::vector<std::string> savedRows(const std::string& lineEnd) {
     const ToolDefinition& tool = builtInTool();
@@ -73,20 +57,6 @@ std::vector<std::string> savedRows(const std::string& lineEnd) {
         rows.push_back(withLineEnd(utf8(row), lineEnd));
     }
     return rows;
-}
-
-// Whether torn is what a cut leaves of whole: the same fields, the last one
-// a start of its whole field, none after it.
-bool isShortOf(const Record& torn, const Record& whole) {
-    if (torn.empty() || torn.size() > whole.size()) {
-        return false;
-    }
-    for (size_t i = 0; i + 1 < torn.size(); ++i) {
-        if (torn[i] != whole[i]) {
-            return false;
-        }
-    }
-    return whole[torn.size() - 1].compare(0, torn.back().size(), torn.back()) == 0;
 }
 
 struct FileKind {
