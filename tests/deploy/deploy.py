@@ -27,6 +27,8 @@ DRIVER = os.environ["TELM_DRIVER"]
 PER_USER_ENTRY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\TelmMedTool"
 # The uninstaller that NSIS writes beside Uninstall.exe, which hands over to it.
 UNINSTALL_CORE = os.environ["TELM_UNINSTALL_CORE"]
+# How often a registry query that ended without reg's answer is asked.
+QUERY_TRIES = 3
 
 
 # The expected texts and the reading of `reg query` are shared with the
@@ -168,11 +170,20 @@ class Prefix:
         return self.host("users", self.user(), "AppData", "Local", "TelmMedSuite", "records")
 
     def registry_values(self, key):
-        """The values of a registry key as {name: text}, or None when it is missing."""
-        done = self.run("reg", "query", key)
-        if done.returncode != 0:
-            return None
-        return reg_query.values_of(done.stdout)
+        """The values of a registry key as {name: text}, or None when reg says
+        it is missing. A query that ends without reg's answer (once seen on a
+        busy machine: a key in place read as missing) gave no answer about the
+        key and is asked again; three such ends fail with what was printed."""
+        ends = []
+        for _ in range(QUERY_TRIES):
+            done = self.run("reg", "query", key)
+            if done.returncode == 0 and reg_query.KEY_LINE in done.stdout:
+                return reg_query.values_of(done.stdout)
+            if done.returncode == 1 and reg_query.MISSING in done.stdout + done.stderr:
+                return None
+            ends.append((done.returncode, done.stdout, done.stderr))
+            print(f"reg query {key}: no answer: {ends[-1]}", file=sys.stderr)
+        raise AssertionError(f"reg query {key} gave no answer {QUERY_TRIES} times: {ends}")
 
     def uninstall_entries(self, hive, display_name):
         """The installed-programs entries of hive (HKLM or HKCU) whose
