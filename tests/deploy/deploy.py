@@ -117,6 +117,7 @@ class Prefix:
         self.user_name = user
         if user:
             self.env["USER"] = self.env["LOGNAME"] = user
+        self.keeper = None
 
     def start(self):
         subprocess.run(["rm", "-rf", self.dir], check=True)
@@ -128,9 +129,23 @@ class Prefix:
         if self.user_name:
             # Makes the user's profile folders.
             self.run("wineboot")
+        if self.display:
+            # Wine's desktop process ends a moment after its last program; a
+            # program and the driver that waits for its window, started
+            # together, would then both start a new one, in which one of them
+            # now and then hangs (seen: the driver's wait never ended). The
+            # keeper stays on the one desktop until stop().
+            self.keeper = subprocess.Popen([WINE, DRIVER, "keep-desktop"], env=self.env,
+                                           stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                           stderr=subprocess.DEVNULL)
+            assert self.keeper.stdout.readline() == b"kept\n", "the desktop keeper did not start"
         return self
 
     def stop(self):
+        if self.keeper is not None:
+            self.keeper.stdin.close()
+            self.keeper.wait(timeout=60)
+            self.keeper = None
         subprocess.run([SESSION, "stop", self.dir], timeout=120)
 
     def run(self, *args, timeout=300):
