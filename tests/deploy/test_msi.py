@@ -142,8 +142,20 @@ def shortcut(wine):
 
 
 def msiexec(wine, action, msi, log):
-    return wine.run("msiexec", action, windows_path(msi), "/qn", "/l*v",
-                    windows_path(os.path.join(wine.dir, log))).returncode
+    """msiexec's exit code. Once, on an idle machine, it returned 1 without
+    writing a line of its log: the package was never opened. Such a run
+    never started the action and is run again, once; any other outcome
+    counts, and a failure prints what msiexec printed."""
+    log_path = os.path.join(wine.dir, log)
+    for _ in range(2):
+        done = wine.run("msiexec", action, windows_path(msi), "/qn", "/l*v",
+                        windows_path(log_path))
+        if done.returncode != 0:
+            print(f"msiexec {action} {os.path.basename(msi)}: exit {done.returncode}, "
+                  f"log written: {os.path.exists(log_path)}, {done.stdout!r} {done.stderr!r}")
+        if done.returncode == 0 or os.path.exists(log_path):
+            break
+    return done.returncode
 
 
 def entries(wine):
