@@ -83,7 +83,7 @@ FUZZ := $(BUILD)/fuzz
 FUZZ_SECONDS ?= 600
 FUZZ_SMOKE_SECONDS ?= 10
 # The portable sources; the Windows-only ones need windows.h (cppcheck only).
-LINT_SOURCES := $(wildcard engine/*.cpp engine/reports/*.cpp) app/command_line.cpp app/self_test.cpp
+LINT_SOURCES := $(wildcard engine/*.cpp engine/reports/*.cpp engine/records/*.cpp) app/command_line.cpp app/self_test.cpp
 
 build-fuzz: deps
 	CC=clang CXX=clang++ cmake -S tests/fuzz -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -4,7 +4,9 @@
 // in memory (the look alone) and through the file system as the program
 // does it: read in 64 KB pieces, one write of the row, a sync to the disk,
 // the row then cut off again so that every round finds the same file.
-#include "engine/record_row.h"
+#include "engine/records/record_file_scan.h"
+#include "engine/records/record_text.h"
+#include "engine/records/record_utf8.h"
 #include "engine/text.h"
 #include "engine/tool.h"
 
@@ -49,7 +51,7 @@ std::string recordFile(int64_t size) {
 }
 
 // The look at the file's end alone, on bytes in memory.
-void BM_RecordLeadInMemory(benchmark::State& state) {
+void BM_AppendPlanInMemory(benchmark::State& state) {
     const std::string file = recordFile(state.range(0));
     for (auto _ : state) {
         RecordFileScan scan = {};
@@ -57,11 +59,13 @@ void BM_RecordLeadInMemory(benchmark::State& state) {
             const size_t count = file.size() - at < CHUNK_BYTES ? file.size() - at : CHUNK_BYTES;
             scanRecordBytes(scan, file.data() + at, static_cast<int32_t>(count));
         }
-        benchmark::DoNotOptimize(decideRecordLead(scan, L"时间,工具\r\n"));
+        RecordHead head;
+        formRecordHead(L"时间,工具\r\n", head);
+        benchmark::DoNotOptimize(planAppend(scan, head));
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(file.size()));
 }
-BENCHMARK(BM_RecordLeadInMemory)
+BENCHMARK(BM_AppendPlanInMemory)
     ->Arg(SMALL_FILE_BYTES)
     ->Arg(LARGE_FILE_BYTES)
     ->Unit(benchmark::kMicrosecond);
@@ -94,11 +98,13 @@ void BM_RecordSaveWithSync(benchmark::State& state) {
         }
         buildHeaderRow(builtInTool(), header, countOf(header));
         buildDataRow(builtInTool(), FLUID_VALUES, FLUID_RESULT, MORNING, row, countOf(row));
-        const RecordLead lead = decideRecordLead(scan, header);
+        RecordHead head;
+        formRecordHead(header, head);
+        const AppendPlan plan = planAppend(scan, head);
         const int32_t count =
-            formRecordBytes(lead, header, row, bytes.data(), static_cast<int32_t>(bytes.size()));
+            formAppendBytes(plan, head, row, bytes.data(), static_cast<int32_t>(bytes.size()));
         if (count < 0 ||
-            pwrite(fd, bytes.data(), static_cast<size_t>(count), size - lead.dropBytes) != count ||
+            pwrite(fd, bytes.data(), static_cast<size_t>(count), size - plan.dropBytes) != count ||
             fsync(fd) != 0) {
             state.SkipWithError("save failed");
             break;

@@ -5,6 +5,23 @@
 #include <cstdio>
 #include <type_traits>
 
+namespace {
+
+// A unit's value as a number; wchar_t is a signed type on some systems.
+uint32_t unitValue(wchar_t unit) {
+    return static_cast<std::make_unsigned_t<wchar_t>>(unit);
+}
+
+} // namespace
+
+bool isHighSurrogate(wchar_t unit) {
+    return unitValue(unit) >= 0xD800 && unitValue(unit) <= 0xDBFF;
+}
+
+bool isLowSurrogate(wchar_t unit) {
+    return unitValue(unit) >= 0xDC00 && unitValue(unit) <= 0xDFFF;
+}
+
 int32_t textLength(const wchar_t* text) {
     int32_t length = 0;
     if (text) {

@@ -11,6 +11,11 @@ template <typename T, size_t N> constexpr int32_t countOf([[maybe_unused]] const
     return static_cast<int32_t>(N);
 }
 
+// Whether unit is the first (high) or second (low) half of a UTF-16 surrogate
+// pair; any other unit, also one beyond 16 bits, is neither.
+bool isHighSurrogate(wchar_t unit);
+bool isLowSurrogate(wchar_t unit);
+
 // Length of a zero-terminated text in units; null counts as empty.
 int32_t textLength(const wchar_t* text);
 

@@ -9,10 +9,6 @@ namespace {
 constexpr int32_t PIECE_UNITS = 2048;
 constexpr int32_t PIECE_BYTES = 3 * PIECE_UNITS;
 
-bool isHighSurrogate(wchar_t unit) {
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-
 DWORD errorOrFallback(DWORD fallback) {
     const DWORD error = GetLastError();
     return error != ERROR_SUCCESS ? error : fallback;
@@ -41,7 +37,7 @@ DWORD writeUtf8(HANDLE file, const wchar_t* text, FileWriter write) {
     const int32_t total = text ? static_cast<int32_t>(std::wcslen(text)) : 0;
     for (int32_t start = 0; start < total;) {
         int32_t units = total - start < PIECE_UNITS ? total - start : PIECE_UNITS;
-        if (start + units < total && isHighSurrogate(text[start + units - 1])) {
+        if (start + units < total && IS_HIGH_SURROGATE(text[start + units - 1])) {
             --units;
         }
         char bytes[PIECE_BYTES];

@@ -1,6 +1,7 @@
 #include "ui/records.h"
 
-#include "engine/record_row.h"
+#include "engine/records/record_file_scan.h"
+#include "engine/records/record_text.h"
 #include "engine/text.h"
 #include "platform/utf8_output.h"
 
@@ -102,14 +103,16 @@ SaveResult appendLocked(HANDLE file, const wchar_t* header, const wchar_t* row, 
     if (readError != ERROR_SUCCESS) {
         return failedAt(SaveStep::WriteRecord, readError);
     }
-    const RecordLead lead = decideRecordLead(scan, header);
-    if (lead.refused) {
+    RecordHead head;
+    formRecordHead(header, head);
+    const AppendPlan plan = planAppend(scan, head);
+    if (plan.refused) {
         return failedAt(SaveStep::WriteRecord, ERROR_NO_UNICODE_TRANSLATION);
     }
     // One write: a crash leaves all of it, or a torn end that the next save
     // closes, never a mark without its header.
     char bytes[RECORD_BYTES_CAPACITY];
-    const int32_t count = formRecordBytes(lead, header, row, bytes, countOf(bytes));
+    const int32_t count = formAppendBytes(plan, head, row, bytes, countOf(bytes));
     if (count < 0) {
         return failedAt(SaveStep::WriteRecord, ERROR_INSUFFICIENT_BUFFER);
     }
@@ -117,7 +120,7 @@ SaveResult appendLocked(HANDLE file, const wchar_t* header, const wchar_t* row, 
     // failed save takes the file back to where they began, as they were no
     // character. The handle writes where its pointer stands, and another
     // saver may have appended since this one opened the file.
-    size.QuadPart = scan.size - lead.dropBytes;
+    size.QuadPart = scan.size - plan.dropBytes;
     if (!SetFilePointerEx(file, size, nullptr, FILE_BEGIN)) {
         return failedAt(SaveStep::WriteRecord, GetLastError());
     }

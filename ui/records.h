@@ -4,10 +4,10 @@
 // always has line breaks) are quoted as spreadsheets expect, so one save is
 // one row; every other field is written as earlier versions wrote it, and
 // rows already in a file are never rewritten. The rows' text is built in
-// engine/record_row; this is the file work around it.
+// engine/records; this is the file work around it.
 #pragma once
 
-#include "engine/record_row.h"
+#include "engine/records/record_text.h"
 #include "engine/tool.h"
 #include "platform/utf8_output.h"
 

@@ -84,13 +84,13 @@ def tool_seeds():
     return count
 
 
-def record_row_seeds():
+def records_seeds():
     # Choices read by FuzzedDataProvider; each fill leans the texts to quotes,
     # commas, line breaks or wide characters, and the file to a cut one.
     count = 0
     for fill in (0x00, 0x01, 0x22, 0x2C, 0x0D, 0x7F, 0xFF):
         for cut in (0x00, 0x40, 0xFF):
-            write("fuzz_record_row", bytes([fill, cut]) * 200 + bytes(range(256)))
+            write("fuzz_records", bytes([fill, cut]) * 200 + bytes(range(256)))
             count += 1
     return count
 
@@ -123,4 +123,4 @@ if __name__ == "__main__":
     print("fuzz_tool", tool_seeds())
     print("fuzz_portable_math", portable_math_seeds())
     print("fuzz_number", number_seeds())
-    print("fuzz_record_row", record_row_seeds())
+    print("fuzz_records", records_seeds())

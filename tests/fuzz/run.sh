@@ -8,7 +8,7 @@ build=$(cd "$1" && pwd)
 seconds=$2
 shift 2
 seeds=$(cd "$(dirname "$0")" && pwd)/corpus
-targets=${*:-fuzz_expression fuzz_format fuzz_command_line fuzz_tool fuzz_portable_math fuzz_number fuzz_record_row}
+targets=${*:-fuzz_expression fuzz_format fuzz_command_line fuzz_tool fuzz_portable_math fuzz_number fuzz_records}
 
 # Longest input per target: formulas of a few hundred characters, a double,
 # a day number and a code, command lines of a few hundred units, tool

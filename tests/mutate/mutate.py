@@ -7,7 +7,7 @@ missing or the change does not alter behaviour.
 usage: mutate.py [--build DIR] [--max N] [--timeout S] [--list] [--retry LOG] [FILE...]
 
 FILE names engine sources (engine/expression.cpp ...); by default every
-engine/*.cpp and engine/reports/*.cpp. The working tree is never modified: the repository's sources
+engine/*.cpp, engine/reports/*.cpp and engine/records/*.cpp. The working tree is never modified: the repository's sources
 are copied into DIR/src, and each mutant is written there and undone after
 its run. With more sites than --max, an evenly spread selection is tried.
 --retry LOG tries again only the mutants that survived in the printed
@@ -149,7 +149,8 @@ def main():
     args = parser.parse_args()
 
     files = args.files or sorted(
-        os.path.join(folder, n) for folder in ("engine", os.path.join("engine", "reports"))
+        os.path.join(folder, n) for folder in ("engine", os.path.join("engine", "reports"),
+                                                 os.path.join("engine", "records"))
         for n in os.listdir(os.path.join(ROOT, folder)) if n.endswith(".cpp"))
     mutants = []
     for rel in files:

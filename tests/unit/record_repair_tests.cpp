@@ -4,7 +4,9 @@
 // last. The files are what the program writes (mark, header and rows of the
 // built-in tool with Chinese labels and results), and what a spreadsheet
 // makes of them when it stores them anew: without the mark, with LF ends.
-#include "engine/record_row.h"
+#include "engine/records/record_file_scan.h"
+#include "engine/records/record_text.h"
+#include "engine/records/record_utf8.h"
 #include "engine/text.h"
 #include "engine/tool.h"
 #include "tests/support/strict_reading.h"
@@ -83,6 +85,8 @@ TEST_P(RecordRepairTest, EveryCutReadsWholeAfterOneSave) {
     const ToolDefinition& tool = builtInTool();
     wchar_t header[RECORD_HEADER_CAPACITY];
     buildHeaderRow(tool, header, countOf(header));
+    RecordHead head;
+    formRecordHead(header, head);
     wchar_t newRow[RECORD_ROW_CAPACITY];
     const double values[] = {30, 7.5};
     buildDataRow(tool, values, L"新的一行：体重 30 kg\r\n", {2026, 12, 13, 9, 0, 0}, newRow,
@@ -95,18 +99,18 @@ TEST_P(RecordRepairTest, EveryCutReadsWholeAfterOneSave) {
         const std::string torn = file.substr(0, cut);
         RecordFileScan scan = {};
         scanRecordBytes(scan, torn.data(), static_cast<int32_t>(torn.size()));
-        const RecordLead lead = decideRecordLead(scan, header);
-        ASSERT_FALSE(lead.refused) << kind.name << " cut at " << cut;
-        ASSERT_GE(lead.dropBytes, 0);
-        ASSERT_LE(lead.dropBytes, 3);
-        dropped += lead.dropBytes > 0 ? 1 : 0;
+        const AppendPlan plan = planAppend(scan, head);
+        ASSERT_FALSE(plan.refused) << kind.name << " cut at " << cut;
+        ASSERT_GE(plan.dropBytes, 0);
+        ASSERT_LE(plan.dropBytes, 3);
+        dropped += plan.dropBytes > 0 ? 1 : 0;
         std::vector<char> bytes(RECORD_BYTES_CAPACITY);
         const int32_t count =
-            formRecordBytes(lead, header, newRow, bytes.data(), static_cast<int32_t>(bytes.size()));
+            formAppendBytes(plan, head, newRow, bytes.data(), static_cast<int32_t>(bytes.size()));
         ASSERT_GT(count, 0) << kind.name << " cut at " << cut;
         // Only the bytes of the cut character go; every other byte stays.
         const std::string saved =
-            torn.substr(0, torn.size() - static_cast<size_t>(lead.dropBytes)) +
+            torn.substr(0, torn.size() - static_cast<size_t>(plan.dropBytes)) +
             std::string(bytes.data(), static_cast<size_t>(count));
         ASSERT_TRUE(isStrictUtf8(saved)) << kind.name << " cut at " << cut;
 
@@ -130,7 +134,7 @@ TEST_P(RecordRepairTest, EveryCutReadsWholeAfterOneSave) {
             << kind.name << " cut at " << cut;
         ASSERT_FALSE(later.empty());
         EXPECT_EQ(later.back(), newRecord[0]) << kind.name << " cut at " << cut;
-        if (lead.headFrom != RECORD_NO_HEAD) {
+        if (plan.headFrom != RECORD_NO_HEAD) {
             ASSERT_EQ(later.size(), 2u) << kind.name << " cut at " << cut;
             EXPECT_EQ(later[0], whole[0]) << kind.name << " cut at " << cut;
         } else if (cut == earlierEnd) {

@@ -7,13 +7,15 @@
 //   the cutting rules leave them, cut, each field is a start of them;
 // - any start of a file the program writes (mark, header, rows), or of the
 //   same file stored anew by a spreadsheet (without the mark, with LF ends),
-//   cut at any byte, then the repair decideRecordLead asks for and a new row,
+//   cut at any byte, then the repair planAppend asks for and a new row,
 //   is strict UTF-8 and reads by the strict reader with every record before
 //   the cut unchanged, the torn one as one short record and the new row whole
 //   and last; after arbitrary bytes a lenient reader (as spreadsheets and
 //   Python's csv read) still ends with the new row whole, unless the file
 //   was refused.
-#include "engine/record_row.h"
+#include "engine/records/record_file_scan.h"
+#include "engine/records/record_text.h"
+#include "engine/records/record_utf8.h"
 #include "engine/text.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/strict_reading.h"
@@ -102,15 +104,11 @@ std::wstring wideText(FuzzedDataProvider& fdp, size_t longest) {
     return text;
 }
 
-bool isHigh(wchar_t unit) {
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-
 // A text cut to capacity - 1 units without a trailing half pair, as the
 // row's fields are before they are quoted.
 std::wstring cutField(const std::wstring& text, size_t capacity) {
     std::wstring cut = text.substr(0, capacity - 1);
-    if (!cut.empty() && isHigh(cut.back())) {
+    if (!cut.empty() && isHighSurrogate(cut.back())) {
         cut.pop_back();
     }
     return cut;
@@ -123,8 +121,8 @@ bool startsWith(const std::wstring& whole, const std::wstring& start) {
 // A field cut by the row's capacity is a start of the whole field; a
 // surrogate pair is kept whole or dropped whole.
 bool isCutOf(const std::wstring& cut, const std::wstring& whole) {
-    const bool splitsPair = cut.size() < whole.size() && !cut.empty() && isHigh(cut.back()) &&
-                            whole[cut.size()] >= 0xDC00 && whole[cut.size()] <= 0xDFFF;
+    const bool splitsPair = cut.size() < whole.size() && !cut.empty() &&
+                            isHighSurrogate(cut.back()) && isLowSurrogate(whole[cut.size()]);
     return startsWith(whole, cut) && !splitsPair;
 }
 
@@ -177,7 +175,7 @@ std::string withoutMark(const std::string& file) {
 // new row.
 void checkRepaired(const std::string& saved, size_t cut, const std::vector<size_t>& ends,
                    const std::vector<Record<char>>& whole, const std::string& lineEnd,
-                   const RecordLead& lead, const Record<char>& header, const Record<char>& newRow) {
+                   const AppendPlan& plan, const Record<char>& header, const Record<char>& newRow) {
     FUZZ_CHECK(isStrictUtf8(saved));
     size_t before = 0;
     while (before < ends.size() && ends[before] <= cut) {
@@ -193,7 +191,7 @@ void checkRepaired(const std::string& saved, size_t cut, const std::vector<size_
     std::vector<Record<char>> later;
     FUZZ_CHECK(readStrict(withoutMark(saved.substr(earlierEnd)), later));
     FUZZ_CHECK(!later.empty() && later.back() == newRow);
-    if (lead.headFrom != RECORD_NO_HEAD) {
+    if (plan.headFrom != RECORD_NO_HEAD) {
         FUZZ_CHECK(later.size() == 2 && later[0] == header); // as the save writes it
     } else if (cut == earlierEnd) {
         FUZZ_CHECK(later.size() == 1);
@@ -285,21 +283,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         at += count;
     }
     FUZZ_CHECK(scan.size == static_cast<int64_t>(file.size()));
-    const RecordLead lead = decideRecordLead(scan, fullHeader.text());
+    RecordHead head;
+    formRecordHead(fullHeader.text(), head);
+    const AppendPlan plan = planAppend(scan, head);
     std::vector<char> bytes(RECORD_BYTES_CAPACITY);
-    const int32_t count = formRecordBytes(lead, fullHeader.text(), fullRow.text(), bytes.data(),
+    const int32_t count = formAppendBytes(plan, head, fullRow.text(), bytes.data(),
                                           static_cast<int32_t>(bytes.size()));
-    if (lead.refused) {
+    if (plan.refused) {
         FUZZ_CHECK(!written);
         FUZZ_CHECK(count == -1);
         return 0;
     }
     FUZZ_CHECK(count > 0);
-    FUZZ_CHECK(lead.dropBytes >= 0 && lead.dropBytes <= 3 &&
-               static_cast<size_t>(lead.dropBytes) <= file.size());
+    FUZZ_CHECK(plan.dropBytes >= 0 && plan.dropBytes <= 3 &&
+               static_cast<size_t>(plan.dropBytes) <= file.size());
     // Only bytes of a character cut short go: bytes that open a character
     // and the continuation bytes after them.
-    const std::string kept = file.substr(0, file.size() - static_cast<size_t>(lead.dropBytes));
+    const std::string kept = file.substr(0, file.size() - static_cast<size_t>(plan.dropBytes));
     const std::string gone = file.substr(kept.size());
     for (size_t i = 0; i < gone.size(); ++i) {
         const auto b = static_cast<unsigned char>(gone[i]);
@@ -311,7 +311,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (written) {
         std::vector<Record<char>> header;
         FUZZ_CHECK(readStrict(utf8(fullHeader.text()), header) && header.size() == 1);
-        checkRepaired(saved, file.size(), ends, whole, lineEnd, lead, header[0], newRow[0]);
+        checkRepaired(saved, file.size(), ends, whole, lineEnd, plan, header[0], newRow[0]);
     }
     FUZZ_CHECK(readLenientLast(saved) == newRow[0]);
     return 0;
