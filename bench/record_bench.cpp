@@ -104,7 +104,7 @@ void BM_RecordSaveWithSync(benchmark::State& state) {
         const int32_t count =
             formAppendBytes(plan, head, row, bytes.data(), static_cast<int32_t>(bytes.size()));
         if (count < 0 ||
-            pwrite(fd, bytes.data(), static_cast<size_t>(count), size - plan.dropBytes) != count ||
+            pwrite(fd, bytes.data(), static_cast<size_t>(count), plan.keptBytes) != count ||
             fsync(fd) != 0) {
             state.SkipWithError("save failed");
             break;

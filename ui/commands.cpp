@@ -220,6 +220,9 @@ void onSave(MainWindowState& state) {
                     MB_ICONINFORMATION | MB_OK);
         return;
     }
+    // The record takes the shown result whole, however long it is.
+    static_assert(sizeof(MainWindowState::lastResultText) / sizeof(wchar_t) <=
+                  RECORD_RESULT_CAPACITY);
     wchar_t where[RECORD_PATH_CAPACITY];
     const SaveResult result =
         saveRecord(*state.tool, state.inputValues, state.lastResultText, where, countOf(where),

@@ -25,6 +25,8 @@ const wchar_t ADVICE_FILE_LOCKED_DOWN[] = L"记录文件为只读或无法写入
 const wchar_t ADVICE_OTHER_ENCODING[] =
     L"记录文件已被其他程序改存为其他编码，为免乱码未追加。请在 Excel 中另存为“CSV "
     L"UTF-8”，或将其移走后再保存。";
+const wchar_t ADVICE_FOLDER_IN_PLACE[] =
+    L"有一个文件夹与记录文件同名，占用了它的位置。请将该文件夹改名或移走后再点击“保存记录”。";
 const wchar_t ADVICE_CHECK_END[] = L"记录文件末尾可能留有不完整的一行，请用表格程序打开检查。";
 const wchar_t ADVICE_RETRY[] = L"请稍后重试；如仍失败，请联系信息科。";
 
@@ -116,12 +118,14 @@ SaveResult appendLocked(HANDLE file, const wchar_t* header, const wchar_t* row, 
     if (count < 0) {
         return failedAt(SaveStep::WriteRecord, ERROR_INSUFFICIENT_BUFFER);
     }
-    // The bytes of a character that a crash cut short are written over; a
-    // failed save takes the file back to where they began, as they were no
-    // character. The handle writes where its pointer stands, and another
-    // saver may have appended since this one opened the file.
-    size.QuadPart = scan.size - plan.dropBytes;
-    if (!SetFilePointerEx(file, size, nullptr, FILE_BEGIN)) {
+    // The bytes of a character that a crash cut short and a tail of NUL
+    // bytes that it left are cut off first, as they were no record; a failed
+    // save takes the file back to where they began. The handle writes where
+    // its pointer stands, and another saver may have appended since this one
+    // opened the file.
+    size.QuadPart = plan.keptBytes;
+    if (!SetFilePointerEx(file, size, nullptr, FILE_BEGIN) ||
+        (plan.keptBytes < scan.size && !SetEndOfFile(file))) {
         return failedAt(SaveStep::WriteRecord, GetLastError());
     }
     DWORD error = writeAllBytes(file, bytes, static_cast<DWORD>(count), write);
@@ -186,6 +190,10 @@ DWORD createRecordFolder(const wchar_t* folder) {
 }
 
 void describeSaveFailure(SaveStep step, DWORD error, wchar_t* line, int32_t capacity) {
+    if (step == SaveStep::FolderInPlace) {
+        copyBounded(line, capacity, ADVICE_FOLDER_IN_PLACE);
+        return;
+    }
     if (step == SaveStep::UncertainEnd) {
         formatBounded(line, capacity, L"%ls（错误代码 %lu）", ADVICE_CHECK_END,
                       static_cast<unsigned long>(error));
@@ -237,8 +245,12 @@ SaveResult appendRecordRow(const wchar_t* path, const wchar_t* header, const wch
     if (file == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         // Refused on a file that is not there: the folder takes no new file.
-        const bool fileStands = GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES;
-        return failedAt(fileStands ? SaveStep::WriteRecord : SaveStep::MakeFolder, error);
+        const DWORD attributes = GetFileAttributesW(path);
+        if (attributes == INVALID_FILE_ATTRIBUTES) {
+            return failedAt(SaveStep::MakeFolder, error);
+        }
+        const bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        return failedAt(folder ? SaveStep::FolderInPlace : SaveStep::WriteRecord, error);
     }
     OVERLAPPED where = {};
     where.OffsetHigh = LOCK_OFFSET_HIGH;
@@ -289,6 +301,10 @@ SaveResult saveRecord(const ToolDefinition& tool, const double* inputValues,
     wchar_t header[RECORD_HEADER_CAPACITY];
     buildHeaderRow(tool, header, countOf(header));
     wchar_t row[RECORD_ROW_CAPACITY];
-    buildDataRow(tool, inputValues, resultText, time, row, countOf(row));
+    // A row that could only be written cut would record something else than
+    // what was shown.
+    if (!buildDataRow(tool, inputValues, resultText, time, row, countOf(row))) {
+        return failedAt(SaveStep::WriteRecord, ERROR_INSUFFICIENT_BUFFER);
+    }
     return appendRecordRow(path, header, row, write);
 }

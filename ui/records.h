@@ -36,9 +36,10 @@ DWORD createRecordFolder(const wchar_t* folder);
 
 // Where a failed save stopped: looking up or forming the record folder's
 // path (no system error there), making the folder (or a new file in it),
-// writing the record file, or a write that failed and could not be taken back
-// (or a close after writing that failed), so that the file's end is unsure.
-enum class SaveStep { FindFolder, MakeFolder, WriteRecord, UncertainEnd };
+// opening the record file where a folder of its name stands, writing the
+// record file, or a write that failed and could not be taken back (or a close
+// after writing that failed), so that the file's end is unsure.
+enum class SaveStep { FindFolder, MakeFolder, FolderInPlace, WriteRecord, UncertainEnd };
 
 // The outcome of a save: saved, or the step where it stopped with the system
 // error (ERROR_SUCCESS: none). ERROR_NO_UNICODE_TRANSLATION at WriteRecord:
@@ -50,7 +51,8 @@ struct SaveResult {
 };
 
 // Writes the line that tells the user why a save failed and what to do,
-// chosen by the step when the file's end is unsure, else by the system error
+// chosen by the step when the file's end is unsure or a folder stands in the
+// file's place, else by the system error
 // first and then by the step. ERROR_SUCCESS stands for no system error: the
 // general line then carries no error code.
 void describeSaveFailure(SaveStep step, DWORD error, wchar_t* line, int32_t capacity);

@@ -24,20 +24,33 @@ enum class CsvPlace : uint8_t {
 // header reach, so that a file cut inside its first write can be told.
 constexpr int32_t RECORD_HEAD_BYTES = 3 + 3 * (RECORD_HEADER_CAPACITY - 1);
 
+// The most bytes that end a torn row: the mark of a cut cell, a closing
+// quote and CR LF.
+constexpr int32_t RECORD_TORN_END_BYTES = 32;
+
 // The most bytes one save writes: a byte-order mark, the end of a torn row,
 // and header and row at up to three bytes a unit.
 constexpr int32_t RECORD_BYTES_CAPACITY =
-    3 + 3 + 3 * (RECORD_HEADER_CAPACITY + RECORD_ROW_CAPACITY);
+    3 + RECORD_TORN_END_BYTES + 3 * (RECORD_HEADER_CAPACITY + RECORD_ROW_CAPACITY);
+
+// How far the reading of a file's bytes has come after some byte.
+struct RecordScanState {
+    CsvPlace place;
+    Utf8Check utf8; // looked at only without the mark
+    CharacterEnd characterEnd;
+    CsvPlace characterPlace; // the place before characterEnd's first byte
+};
 
 // What a record file's bytes have shown so far; zero-filled it stands for a
 // file of no bytes. Fed by scanRecordBytes, read by planAppend.
 struct RecordFileScan {
     int64_t size;      // bytes seen
     int32_t markBytes; // leading bytes that match the byte-order mark, 0 to 3
-    CsvPlace place;
-    Utf8Check utf8; // looked at only without the mark
-    CharacterEnd characterEnd;
-    CsvPlace characterPlace;      // the place before characterEnd's first byte
+    RecordScanState state;
+    // The bytes up to the last one that is not NUL, and the reading after
+    // it: a power cut can leave the file's last clusters as zeros.
+    int64_t dataSize;
+    RecordScanState dataState;
     char head[RECORD_HEAD_BYTES]; // the file's first bytes, min(size, RECORD_HEAD_BYTES) of them
 };
 
@@ -56,12 +69,14 @@ struct RecordHead {
 // Forms head from the header row; a null header counts as empty.
 void formRecordHead(const wchar_t* header, RecordHead& head);
 
-// What a save writes before its row, so that the row is one whole record.
+// What a save writes before its row, so that the row is one whole record
+// and a cell that a crash cut short says so.
 enum class TornEnd : uint8_t {
-    None,              // the file ends after a whole record
-    LineFeed,          // the file ends between a record's CR and its LF
-    LineBreak,         // the last record lacks its CR LF
-    QuoteAndLineBreak, // the last record ends inside a quoted field: closed and ended
+    None,          // the file ends after a whole record
+    LineFeed,      // the file ends between a record's CR and its LF
+    LineBreak,     // the last record lacks its CR LF after a closed quoted field
+    CutCell,       // the last record ends inside a field (or after its comma): marked, ended
+    CutQuotedCell, // the last record ends inside a quoted field: marked, closed, ended
 };
 
 // AppendPlan::headFrom when the file has its mark and header already.
@@ -69,21 +84,23 @@ constexpr int32_t RECORD_NO_HEAD = -1;
 
 struct AppendPlan {
     bool refused;      // not UTF-8 (another program stored it anew): append nothing
-    int32_t dropBytes; // a character cut short at the file's end: the save writes over them
+    int64_t keptBytes; // the file is cut to these before the save writes after them
     int32_t headFrom;  // the mark and header from this byte on come first; RECORD_NO_HEAD: none
     TornEnd end;
 };
 
-// Decides from a whole file's scan what goes before the next row. A file
-// whose bytes are a proper start of head (none at all, a mark cut short, a
-// header cut short) gets the rest of it. A character cut short at the end (a
-// lead byte that announces more bytes than the file holds, up to 3 bytes,
-// never anything else) is dropped: the row is written from the file's size
-// minus dropBytes. A file without the mark with any other byte that is not
-// UTF-8 is refused; any other gets what ends its last record.
+// Decides from a whole file's scan what goes before the next row. A run of
+// NUL bytes at the file's end is cut off (NUL bytes elsewhere stay); what
+// precedes it counts as the file. A file whose bytes are a proper start of
+// head (none at all, a mark cut short, a header cut short), or of head's
+// header alone (a header without the mark, cut short), gets the rest of it.
+// A character cut short at the end (a lead byte that announces more bytes
+// than the file holds, up to 3 bytes, never anything else) is cut off too. A
+// file without the mark with any other byte that is not UTF-8 is refused; any
+// other gets what ends its last record.
 AppendPlan planAppend(const RecordFileScan& scan, const RecordHead& head);
 
-// Writes the bytes one save writes from the file's size minus plan.dropBytes:
+// Writes the bytes one save writes after the file's first plan.keptBytes:
 // what plan asks for before the row (the rest of head, or the end of a torn
 // record), then row, as UTF-8. Returns their count; -1 for a refused plan, a
 // head that is needed but not whole, a null row or when they do not fit

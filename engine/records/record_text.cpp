@@ -1,16 +1,33 @@
 #include "engine/records/record_text.h"
 
+#include "engine/decimal_text.h"
 #include "engine/text.h"
 
 namespace {
 
-// Fields of a row are cut to these before they are quoted: a label, or a
-// label=value piece, keeps 126 units and the result text 254, as they did
-// when each piece still carried its comma in 128 and 256 units.
+// A label keeps 126 units before it is quoted, in the header as in the
+// row's label=value pieces, as it did when each piece still carried its
+// comma in 128 units. The value after it is never cut: a number cut short
+// would read as another number.
 constexpr int32_t LABEL_FIELD_CAPACITY = 127;
-constexpr int32_t RESULT_FIELD_CAPACITY = 255;
+constexpr int32_t PIECE_CAPACITY = LABEL_FIELD_CAPACITY + 1 + DECIMAL_TEXT_CAPACITY;
 // "YYYY-MM-DD hh:mm:ss" for any 32-bit parts.
 constexpr int32_t STAMP_CAPACITY = 80;
+// The longest display name a row is sized for.
+constexpr int32_t ROW_NAME_UNITS = 256;
+
+// The units a field of the given length takes at most in a row: its comma,
+// its quotes and every unit a doubled double quote.
+constexpr int32_t mostRowUnits(int32_t fieldUnits) {
+    return 1 + 2 + 2 * fieldUnits;
+}
+
+// A row of any input values and any result that the result's capacity holds
+// fits whole, with up to MAX_TOOL_INPUTS labels and a name of ROW_NAME_UNITS.
+static_assert(mostRowUnits(STAMP_CAPACITY - 1) + mostRowUnits(ROW_NAME_UNITS) +
+                  MAX_TOOL_INPUTS * mostRowUnits(PIECE_CAPACITY - 1) +
+                  mostRowUnits(RECORD_RESULT_CAPACITY - 1) + 2 <
+              RECORD_ROW_CAPACITY);
 
 int32_t usedInputCount(const ToolDefinition& tool) {
     if (!tool.inputs || tool.inputCount < 0) {
@@ -110,10 +127,10 @@ void buildHeaderRow(const ToolDefinition& tool, wchar_t* row, int32_t capacity) 
     appendBounded(row, capacity, L"\r\n");
 }
 
-void buildDataRow(const ToolDefinition& tool, const double* inputValues, const wchar_t* resultText,
+bool buildDataRow(const ToolDefinition& tool, const double* inputValues, const wchar_t* resultText,
                   const RecordTime& time, wchar_t* row, int32_t capacity) {
     if (!row || capacity < 1) {
-        return;
+        return false;
     }
     row[0] = 0;
     wchar_t stamp[STAMP_CAPACITY];
@@ -122,16 +139,23 @@ void buildDataRow(const ToolDefinition& tool, const double* inputValues, const w
     bool whole = appendField(row, capacity, stamp) &&
                  appendField(row, capacity, tool.name ? tool.name : L"");
     for (int32_t i = 0; whole && inputValues && i < usedInputCount(tool); ++i) {
-        wchar_t piece[LABEL_FIELD_CAPACITY];
-        formatBounded(piece, countOf(piece), L"%ls=%g", tool.inputs[i].label, inputValues[i]);
+        // The value as it was read, in the same digits as every other text
+        // about a typed value shows it.
+        wchar_t piece[PIECE_CAPACITY];
+        formatBounded(piece, LABEL_FIELD_CAPACITY, L"%ls", tool.inputs[i].label);
         dropTrailingHalfPair(piece);
+        wchar_t value[DECIMAL_TEXT_CAPACITY];
+        formatDecimal(inputValues[i], value, countOf(value));
+        appendBounded(piece, countOf(piece), L"=");
+        appendBounded(piece, countOf(piece), value);
         whole = appendField(row, capacity, piece);
     }
     if (whole) {
-        wchar_t result[RESULT_FIELD_CAPACITY];
+        wchar_t result[RECORD_RESULT_CAPACITY];
         copyBounded(result, countOf(result), resultText);
         dropTrailingHalfPair(result);
-        appendField(row, capacity, result);
+        whole = appendField(row, capacity, result) && textLength(result) == textLength(resultText);
     }
     appendBounded(row, capacity, L"\r\n");
+    return whole;
 }

@@ -9,7 +9,11 @@
 
 // Capacities in UTF-16 units, terminating zero included.
 constexpr int32_t RECORD_HEADER_CAPACITY = 512;
-constexpr int32_t RECORD_ROW_CAPACITY = 4096;
+// The result text a row takes whole: the window's result holds no more.
+constexpr int32_t RECORD_RESULT_CAPACITY = 8192;
+// Room for a row with the longest result, every input's value in full and
+// every unit of them a doubled double quote (checked where the row is built).
+constexpr int32_t RECORD_ROW_CAPACITY = 32768;
 
 // Local date and time of one save, as the clock gives it.
 struct RecordTime {
@@ -26,9 +30,12 @@ struct RecordTime {
 // quotes closed and its CR LF. A null row or a capacity below 1 writes nothing.
 void buildHeaderRow(const ToolDefinition& tool, wchar_t* row, int32_t capacity);
 
-// Writes one data row: date and time, the tool's name, label=value by "%g"
-// for each input (cut to 126 units), the first 254 units of resultText, CR
-// LF. A null resultText counts as empty, null inputValues as no inputs; a row
-// too long is cut but keeps its quotes closed and its CR LF.
-void buildDataRow(const ToolDefinition& tool, const double* inputValues, const wchar_t* resultText,
+// Writes one data row: date and time, the tool's name, label=value for each
+// input (the label cut to 126 units, the value as formatDecimal writes it),
+// the result text, CR LF. Returns true when every field is whole; a result
+// of RECORD_RESULT_CAPACITY units or more, or a row too long for capacity, is
+// cut (quotes kept closed, CR LF kept) and returns false. A null resultText
+// counts as empty, null inputValues as no inputs; a null row or a capacity
+// below 1 writes nothing and returns false.
+bool buildDataRow(const ToolDefinition& tool, const double* inputValues, const wchar_t* resultText,
                   const RecordTime& time, wchar_t* row, int32_t capacity);

@@ -121,3 +121,31 @@ bool isShortOf(const StrictRecord<Char>& torn, const StrictRecord<Char>& whole) 
     }
     return whole[torn.size() - 1].compare(0, torn.back().size(), torn.back()) == 0;
 }
+
+// What ends a cell that a crash cut short, as UTF-8: （记录不完整）.
+inline const std::string TORN_CELL_MARK_UTF8 =
+    "\xEF\xBC\x88\xE8\xAE\xB0\xE5\xBD\x95\xE4\xB8\x8D\xE5\xAE\x8C\xE6\x95\xB4\xEF\xBC\x89";
+
+// Whether torn is what the next save makes of the record whole after a crash
+// cut it: the same fields, the last one either whole (the cut fell after it)
+// or a start of its whole field with the mark after it, so that no cut field
+// reads as a value of its own; none after it.
+inline bool isMarkedShortOf(const StrictRecord<char>& torn, const StrictRecord<char>& whole) {
+    if (torn.empty() || torn.size() > whole.size()) {
+        return false;
+    }
+    for (size_t i = 0; i + 1 < torn.size(); ++i) {
+        if (torn[i] != whole[i]) {
+            return false;
+        }
+    }
+    const std::string& last = torn.back();
+    const std::string& wholeLast = whole[torn.size() - 1];
+    if (last == wholeLast) {
+        return true;
+    }
+    const size_t mark = TORN_CELL_MARK_UTF8.size();
+    return last.size() >= mark &&
+           last.compare(last.size() - mark, mark, TORN_CELL_MARK_UTF8) == 0 &&
+           wholeLast.compare(0, last.size() - mark, last, 0, last.size() - mark) == 0;
+}

@@ -1,9 +1,10 @@
 // A record file cut at every byte, as a power cut may leave it, then saved
 // once more: the file is strict UTF-8 again, every record before the cut is
-// whole, the torn one reads as one short record and the new row is whole and
-// last. The files are what the program writes (mark, header and rows of the
-// built-in tool with Chinese labels and results), and what a spreadsheet
-// makes of them when it stores them anew: without the mark, with LF ends.
+// whole, the torn one reads as one short record whose cut field ends in the
+// mark that says so, and the new row is whole and last; NUL bytes that the
+// power cut left after the cut are gone. The files are what the program writes (mark, header and
+// rows of the built-in tool with Chinese labels and results), and what a spreadsheet makes of them
+// when it stores them anew: without the mark, with LF ends.
 #include "engine/records/record_file_scan.h"
 #include "engine/records/record_text.h"
 #include "engine/records/record_utf8.h"
@@ -65,6 +66,7 @@ struct FileKind {
     const char* name;
     bool mark;
     const char* lineEnd;
+    size_t zeros; // NUL bytes after the cut, as a power cut may leave them
 };
 
 class RecordRepairTest : public ::testing::TestWithParam<FileKind> {};
@@ -95,23 +97,25 @@ TEST_P(RecordRepairTest, EveryCutReadsWholeAfterOneSave) {
     ASSERT_TRUE(readRecords(utf8(newRow), "\r\n", newRecord));
 
     int32_t dropped = 0;
+    int32_t marked = 0;
     for (size_t cut = 0; cut <= file.size(); ++cut) {
-        const std::string torn = file.substr(0, cut);
+        const std::string torn = file.substr(0, cut) + std::string(kind.zeros, '\0');
         RecordFileScan scan = {};
         scanRecordBytes(scan, torn.data(), static_cast<int32_t>(torn.size()));
         const AppendPlan plan = planAppend(scan, head);
         ASSERT_FALSE(plan.refused) << kind.name << " cut at " << cut;
-        ASSERT_GE(plan.dropBytes, 0);
-        ASSERT_LE(plan.dropBytes, 3);
-        dropped += plan.dropBytes > 0 ? 1 : 0;
+        // Every NUL byte goes, and at most a cut character before them.
+        ASSERT_LE(plan.keptBytes, static_cast<int64_t>(cut));
+        ASSERT_GE(plan.keptBytes + 3, static_cast<int64_t>(cut));
+        dropped += plan.keptBytes < static_cast<int64_t>(cut) ? 1 : 0;
         std::vector<char> bytes(RECORD_BYTES_CAPACITY);
         const int32_t count =
             formAppendBytes(plan, head, newRow, bytes.data(), static_cast<int32_t>(bytes.size()));
         ASSERT_GT(count, 0) << kind.name << " cut at " << cut;
-        // Only the bytes of the cut character go; every other byte stays.
-        const std::string saved =
-            torn.substr(0, torn.size() - static_cast<size_t>(plan.dropBytes)) +
-            std::string(bytes.data(), static_cast<size_t>(count));
+        // Only the bytes of the cut character and the NUL bytes go; every
+        // other byte stays.
+        const std::string saved = torn.substr(0, static_cast<size_t>(plan.keptBytes)) +
+                                  std::string(bytes.data(), static_cast<size_t>(count));
         ASSERT_TRUE(isStrictUtf8(saved)) << kind.name << " cut at " << cut;
 
         // The records before the cut keep their bytes and their line ends;
@@ -140,20 +144,28 @@ TEST_P(RecordRepairTest, EveryCutReadsWholeAfterOneSave) {
         } else if (cut == earlierEnd) {
             EXPECT_EQ(later.size(), 1u) << kind.name << " cut at " << cut;
         } else {
+            // The cut field says it is cut: none reads as a value of its own
+            // (累积损失：8 for 800 ml, 体重=1 for 16 kg).
             ASSERT_EQ(later.size(), 2u) << kind.name << " cut at " << cut;
-            EXPECT_TRUE(isShortOf(later[0], whole[before])) << kind.name << " cut at " << cut;
+            EXPECT_TRUE(isMarkedShortOf(later[0], whole[before])) << kind.name << " cut at " << cut;
+            const std::string& last = later[0].back();
+            marked += last.size() >= TORN_CELL_MARK_UTF8.size() &&
+                              last.compare(last.size() - TORN_CELL_MARK_UTF8.size(),
+                                           std::string::npos, TORN_CELL_MARK_UTF8) == 0
+                          ? 1
+                          : 0;
         }
     }
-    std::printf("%s: %zu offsets, %d of them inside a character\n", kind.name, file.size() + 1,
-                dropped);
+    std::printf("%s: %zu offsets, %d of them inside a character, %d cut fields marked\n", kind.name,
+                file.size() + 1, dropped, marked);
     EXPECT_GT(dropped, 0);
+    EXPECT_GT(marked, 0);
 }
 
 const FileKind FILE_KINDS[] = {
-    {"MarkCrLf", true, "\r\n"},
-    {"MarkLf", true, "\n"},
-    {"NoMarkCrLf", false, "\r\n"},
-    {"NoMarkLf", false, "\n"},
+    {"MarkCrLf", true, "\r\n", 0},         {"MarkLf", true, "\n", 0},
+    {"NoMarkCrLf", false, "\r\n", 0},      {"NoMarkLf", false, "\n", 0},
+    {"MarkCrLfZeros", true, "\r\n", 4096}, {"NoMarkLfZeros", false, "\n", 100},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, RecordRepairTest, ::testing::ValuesIn(FILE_KINDS),

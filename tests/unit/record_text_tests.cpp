@@ -31,9 +31,9 @@ const wchar_t FLUID_RESULT[] = L"累积损失：750 ml\r\n"
 
 std::wstring dataRow(const ToolDefinition& tool, const double* values, const wchar_t* result,
                      const RecordTime& time = MORNING) {
-    wchar_t row[RECORD_ROW_CAPACITY];
-    buildDataRow(tool, values, result, time, row, countOf(row));
-    return row;
+    std::vector<wchar_t> row(RECORD_ROW_CAPACITY);
+    buildDataRow(tool, values, result, time, row.data(), RECORD_ROW_CAPACITY);
+    return row.data();
 }
 
 TEST(RecordHeader, ListsTimeToolEachLabelAndResult) {
@@ -65,23 +65,34 @@ TEST(RecordRow, BuiltInExampleIsOneRowWithItsResultQuoted) {
               L"每日维持量：1250 ml\r\n\"\r\n");
 }
 
-TEST(RecordRow, ValuesPrintAsPercentG) {
+TEST(RecordRow, ValuesAreWrittenAsRead) {
     const struct {
         double value;
         const wchar_t* text;
     } cases[] = {
+        // Six significant digits or fewer, written plainly: as ever.
         {15, L"15"},
         {12.5, L"12.5"},
+        {7.5, L"7.5"},
         {0.1, L"0.1"},
         {0, L"0"},
         {-3.25, L"-3.25"},
-        {0.0001, L"0.0001"}, // exponent -4 still prints plainly
-        {0.00001, L"1e-05"}, // below -4: exponent form, two digits
-        {100000, L"100000"}, // exponent 5 prints plainly
-        {1000000, L"1e+06"}, // exponent 6: exponent form
-        {1234567, L"1.23457e+06"},
-        {999999.5, L"1e+06"}, // rounds up into the exponent form
-        {2.0000004, L"2"},    // six significant digits, trailing zeros dropped
+        {0.0001, L"0.0001"},
+        {100000, L"100000"},
+        {123456, L"123456"},
+        // More digits: every one of them, never rounded to six.
+        {80.00001, L"80.00001"},
+        {2.9999999, L"2.9999999"},
+        {0.9999999, L"0.9999999"},
+        {2.0000004, L"2.0000004"},
+        {1234567, L"1234567"},
+        {999999.5, L"999999.5"},
+        {0.1 + 0.2, L"0.30000000000000004"},
+        // Never an exponent.
+        {1000000, L"1000000"},
+        {0.00001, L"0.00001"},
+        {1e22, L"10000000000000000000000"},
+        {-0.0, L"0"},
     };
     for (const auto& c : cases) {
         const double values[] = {c.value, 5};
@@ -139,20 +150,19 @@ TEST(RecordHeader, LabelsWithCommaOrQuoteAreQuoted) {
     EXPECT_STREQ(row, L"时间,工具,\"剂量,mg\",\"\"\"B\"\"\",结果\r\n");
 }
 
-TEST(RecordRow, ResultIsCutAt254UnitsBeforeItIsQuoted) {
+TEST(RecordRow, ResultIsQuotedWhole) {
     const double values[] = {15, 5};
     const std::wstring prefix = L"2025-03-01 09:41:07,Varnel,体重=15,脱水程度=5,";
-    // 254 double quotes: every one doubled, the field still closed.
+    // 300 double quotes: every one doubled, the field closed.
     const std::wstring quotes(300, L'"');
     EXPECT_EQ(dataRow(FLUID_TOOL, values, quotes.c_str()),
-              prefix + L"\"" + std::wstring(508, L'"') + L"\"\r\n");
-    // 300 units of lines: the first 254 units, their line breaks inside the quotes.
+              prefix + L"\"" + std::wstring(600, L'"') + L"\"\r\n");
+    // 300 units of lines: all of them, their line breaks inside the quotes.
     std::wstring lines;
     while (lines.size() < 300) {
         lines += L"一行,\r\n";
     }
-    EXPECT_EQ(dataRow(FLUID_TOOL, values, lines.c_str()),
-              prefix + L"\"" + lines.substr(0, 254) + L"\"\r\n");
+    EXPECT_EQ(dataRow(FLUID_TOOL, values, lines.c_str()), prefix + L"\"" + lines + L"\"\r\n");
 }
 
 TEST(RecordRow, AQuotedFieldCutByTheRowIsStillClosed) {
@@ -249,29 +259,63 @@ TEST(RecordRow, ToolWithoutInputsWritesTimeNameAndResult) {
     EXPECT_EQ(dataRow(NO_INPUT_TOOL, nullptr, L"排班"), L"2025-03-01 09:41:07,Roster,排班\r\n");
 }
 
-TEST(RecordRow, ResultIsCutAt254Units) {
+TEST(RecordRow, ResultIsWrittenWhole) {
     const double values[] = {15, 5};
     const std::wstring prefix = L"2025-03-01 09:41:07,Varnel,体重=15,脱水程度=5,";
-    const std::wstring longResult(300, L'结');
-    EXPECT_EQ(dataRow(FLUID_TOOL, values, longResult.c_str()),
-              prefix + std::wstring(254, L'结') + L"\r\n");
-    const std::wstring exact(254, L'x');
-    EXPECT_EQ(dataRow(FLUID_TOOL, values, exact.c_str()), prefix + exact + L"\r\n");
-    EXPECT_EQ(dataRow(FLUID_TOOL, values, L""), prefix + L"\r\n");
+    const struct {
+        std::wstring result;
+        std::wstring field;
+        bool whole;
+    } cases[] = {
+        {std::wstring(300, L'结'), std::wstring(300, L'结'), true},
+        {std::wstring(4095, L'x'), std::wstring(4095, L'x'), true},
+        {std::wstring(8191, L'x'), std::wstring(8191, L'x'), true},
+        // Past what the window's result holds: cut, and said so.
+        {std::wstring(8192, L'x'), std::wstring(8191, L'x'), false},
+        {std::wstring(8190, L'a') + L"\xD83D\xDCA7", std::wstring(8190, L'a'), false},
+        {std::wstring(8189, L'a') + L"\xD83D\xDCA7", std::wstring(8189, L'a') + L"\xD83D\xDCA7",
+         true},
+        {L"", L"", true},
+        {L"\xD83D", L"", false}, // a lone half is dropped: not the text shown
+    };
+    for (const auto& c : cases) {
+        std::vector<wchar_t> row(RECORD_ROW_CAPACITY);
+        EXPECT_EQ(buildDataRow(FLUID_TOOL, values, c.result.c_str(), MORNING, row.data(),
+                               RECORD_ROW_CAPACITY),
+                  c.whole)
+            << c.result.size();
+        EXPECT_EQ(std::wstring(row.data()), prefix + c.field + L"\r\n") << c.result.size();
+    }
     EXPECT_EQ(dataRow(FLUID_TOOL, values, nullptr), prefix + L"\r\n");
 }
 
-TEST(RecordRow, CutNeverSplitsASurrogatePair) {
-    const double values[] = {15, 5};
-    const std::wstring prefix = L"2025-03-01 09:41:07,Varnel,体重=15,脱水程度=5,";
-    // U+1F4A7 (droplet) as its pair of units, straddling the 254-unit cut.
-    const std::wstring result = std::wstring(253, L'a') + L"\xD83D\xDCA7" + L"tail";
-    EXPECT_EQ(dataRow(FLUID_TOOL, values, result.c_str()),
-              prefix + std::wstring(253, L'a') + L"\r\n");
-    const std::wstring fits = std::wstring(252, L'a') + L"\xD83D\xDCA7";
-    EXPECT_EQ(dataRow(FLUID_TOOL, values, fits.c_str()), prefix + fits + L"\r\n");
-    // A text that is only a lone half: nothing of it is kept.
-    EXPECT_EQ(dataRow(FLUID_TOOL, values, L"\xD83D"), prefix + L"\r\n");
+// The row holds every input's value and the longest result whole, however
+// many of their units are double quotes to be doubled.
+TEST(RecordRow, TheLongestRowFitsWhole) {
+    const std::wstring label(126, L'"');
+    InputField inputs[MAX_TOOL_INPUTS] = {};
+    double values[MAX_TOOL_INPUTS] = {};
+    for (int32_t i = 0; i < MAX_TOOL_INPUTS; ++i) {
+        inputs[i] = {"a", label.c_str(), nullptr, 0, NO_BOUND, NO_BOUND};
+        values[i] = -1.7976931348623157e308; // 309 digits and the sign
+    }
+    const std::wstring name(256, L'"');
+    const ToolDefinition tool = {3,       name.c_str(),    nullptr,    L"c", L"r",
+                                 nullptr, MAX_TOOL_INPUTS, inputs,     0,    nullptr,
+                                 0,       nullptr,         FormulaTool};
+    const std::wstring result(RECORD_RESULT_CAPACITY - 1, L'"');
+    const int32_t least = -2147483647 - 1;
+    const RecordTime longest = {least, least, least, least, least, least};
+    std::vector<wchar_t> row(RECORD_ROW_CAPACITY);
+    EXPECT_TRUE(
+        buildDataRow(tool, values, result.c_str(), longest, row.data(), RECORD_ROW_CAPACITY));
+    const std::wstring text(row.data());
+    const std::wstring resultField = L",\"" + std::wstring(2 * result.size(), L'"') + L"\"\r\n";
+    ASSERT_GT(text.size(), resultField.size());
+    EXPECT_EQ(text.substr(text.size() - resultField.size()), resultField);
+    // A row one unit too short is cut, and says so.
+    EXPECT_FALSE(buildDataRow(tool, values, result.c_str(), longest, row.data(),
+                              static_cast<int32_t>(text.size())));
 }
 
 TEST(RecordRow, ACutRowStillEndsItsLine) {
@@ -281,14 +325,14 @@ TEST(RecordRow, ACutRowStillEndsItsLine) {
     EXPECT_STREQ(row, L"2025-03-01 09:41:07,V\r\n");
 }
 
-TEST(RecordRow, LongLabelPiecesAreCutAt127Units) {
+TEST(RecordRow, LongLabelsAreCutAt126UnitsAndTheValueKeptWhole) {
     const std::wstring label(200, L'标');
     const InputField inputs[] = {{"a", label.c_str(), nullptr, 0, NO_BOUND, NO_BOUND}};
     const ToolDefinition tool = {3,      L"T", nullptr, L"c", L"r",    nullptr,    1,
                                  inputs, 0,    nullptr, 0,    nullptr, FormulaTool};
     const double values[] = {2};
     EXPECT_EQ(dataRow(tool, values, L"r"),
-              L"2025-03-01 09:41:07,T," + std::wstring(126, L'标') + L",r\r\n");
+              L"2025-03-01 09:41:07,T," + std::wstring(126, L'标') + L"=2,r\r\n");
 }
 
 } // namespace
