@@ -95,6 +95,8 @@ ADVICE_NO_WRITING = "无法写入记录文件夹，请联系信息科。"
 ADVICE_FILE_LOCKED_DOWN = "记录文件为只读或无法写入，请检查文件属性或联系信息科。"
 ADVICE_OTHER_ENCODING = ("记录文件已被其他程序改存为其他编码，为免乱码未追加。"
                          "请在 Excel 中另存为“CSV UTF-8”，或将其移走后再保存。")
+ADVICE_FOLDER_IN_PLACE = ("有一个文件夹与记录文件同名，占用了它的位置。"
+                          "请将该文件夹改名或移走后再点击“保存记录”。")
 ADVICE_CHECK_END = "记录文件末尾可能留有不完整的一行，请用表格程序打开检查。"
 ADVICE_RETRY = "请稍后重试；如仍失败，请联系信息科。"
 
@@ -103,3 +105,7 @@ ADVICE_RETRY = "请稍后重试；如仍失败，请联系信息科。"
 SELF_TEST_PASSED = 0
 SELF_TEST_FORMULA_FAILED = 2
 SELF_TEST_NO_REPORT = 3
+
+# What ends a cell of a record that a crash cut short, once the next save
+# has closed the record.
+TORN_CELL_MARK = "（记录不完整）"

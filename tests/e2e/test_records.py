@@ -34,7 +34,7 @@ ROW_DEFAULTS = ("Varnel,体重=15,脱水程度=5,"
                 "前 8 小时速度：46.9 ml/h\r\n"
                 "每日维持量：1250 ml\r\n"
                 "\"\r\n").encode()
-ROW_ODD_VALUES = ("Varnel,体重=0.1,脱水程度=1e+06,"
+ROW_ODD_VALUES = ("Varnel,体重=0.1,脱水程度=1000000,"
                   "\"累积损失：1000000 ml\r\n"
                   "前 8 小时：500000 ml\r\n"
                   "前 8 小时速度：62500.0 ml/h\r\n"
@@ -113,8 +113,8 @@ def test_second_save_appends_one_row(window, layout, records):
     assert_rows(file_bytes(records.file), [ROW_DEFAULTS] * 2, times)
 
 
-def test_save_values_as_g_prints_them(window, layout, records):
-    # Values that "%g" prints as 0.1 and 1e+06; they lie outside the
+def test_save_values_as_read(window, layout, records):
+    # Values that "%g" would print as 0.1 and 1e+06; they lie outside the
     # plausible ranges, and the person confirms them.
     calculate(window, layout, how="button")
     times = [save(window, layout, records)]

@@ -15,7 +15,7 @@ import pytest
 
 import winetest
 from actions import calculate, save
-from expected_texts import ADVICE_DISK_FULL, fluid_result
+from expected_texts import ADVICE_DISK_FULL, TORN_CELL_MARK, fluid_result
 from window_driver import TOOL_WINDOW, Window, answer_box
 
 PATHS = winetest.record_paths()
@@ -30,12 +30,12 @@ STAMP = re.compile(r"\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}")
 
 
 # Entries typed into the window and the record each save must hold:
-# label=value by "%g", then the result text.
+# label=value as the value was read, then the result text.
 SAVES = [
     # (weight typed, degree typed, fields after date and name)
     ("15", "5", ["体重=15", "脱水程度=5", fluid_result("750", "375", "46.9", "1250")]),
     ("20", "8", ["体重=20", "脱水程度=8", fluid_result("1600", "800", "100.0", "1500")]),
-    ("0.1", "1000000", ["体重=0.1", "脱水程度=1e+06",
+    ("0.1", "1000000", ["体重=0.1", "脱水程度=1000000",
                         fluid_result("1000000", "500000", "62500.0", "10")
                         + "注意：体重 0.1 kg 超出常见范围 3～80 kg，已确认后计算。\r\n"
                         "注意：脱水程度 1000000 % 超出常见范围 1～15 %，已确认后计算。\r\n"]),
@@ -165,10 +165,11 @@ def test_record_after_a_last_line_without_line_break_starts_its_own_row(records,
     calculate(window, layout, how="button")
     save(window, layout, records)
     data = file_bytes()
-    assert data.startswith(earlier + b"\r\n")
+    assert data.startswith(earlier + TORN_CELL_MARK.encode() + b"\r\n")
     rows = read_csv(data)
     assert len(rows) == 3
-    assert rows[1] == ["2025-03-01 09:41:07", "Varnel", "体重=15", "脱水程度=5", "累积损失"]
+    assert rows[1] == ["2025-03-01 09:41:07", "Varnel", "体重=15", "脱水程度=5",
+                       "累积损失" + TORN_CELL_MARK]
     assert rows[2][1:] == ["Varnel"] + SAVES[0][2]
 
 

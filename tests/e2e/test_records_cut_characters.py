@@ -14,6 +14,7 @@ import pytest
 
 import winetest
 from actions import calculate, file_bytes, save
+from expected_texts import TORN_CELL_MARK
 from test_records_csv import SAVES, as_sheet, spreadsheet_rows
 from window_driver import Window
 
@@ -59,7 +60,7 @@ def cases(saved):
     opening = saved.rindex(b",\"") + 2  # the second record's quoted result
     in_result = inside(saved, "损", saved[:opening].count("损".encode()), keep=2)
     earlier = strict_rows(saved)
-    torn_second = earlier[2][:4] + [saved[opening:in_result - 2].decode()]
+    torn_second = earlier[2][:4] + [saved[opening:in_result - 2].decode() + TORN_CELL_MARK]
     without_mark = saved[len(BOM):]
     return [
         ("inside 体 of the header", saved[:inside(saved, "体", keep=1)], [HEADER]),

@@ -14,8 +14,8 @@ import pytest
 
 import winetest
 from actions import calculate, file_bytes, save
-from expected_texts import (ADVICE_CHECK_END, ADVICE_FILE_LOCKED_DOWN, ADVICE_OTHER_ENCODING,
-                            SAVE_FAILED_STATUS)
+from expected_texts import (ADVICE_CHECK_END, ADVICE_FILE_LOCKED_DOWN, ADVICE_FOLDER_IN_PLACE,
+                            ADVICE_OTHER_ENCODING, SAVE_FAILED_STATUS, TORN_CELL_MARK)
 from test_records_csv import SAVES, as_sheet, read_csv, spreadsheet_rows
 from window_driver import TOOL_WINDOW, Window, answer_box, box, no_box, status_shows
 
@@ -106,10 +106,11 @@ def test_torn_record_is_closed_and_later_saves_are_whole(where, whole_file, reco
     rows = read_csv(data)
     assert rows[0] == HEADER
     assert rows[1] == earlier[1]
-    # The torn record is one short row: its fields up to the cut.
+    # The torn record is one short row: its fields up to the cut, the cut
+    # one saying so.
     opening = whole_file.rindex(b",\"") + 2
     assert rows[2][:4] == earlier[2][:4]
-    assert rows[2][4] == whole_file[opening:cut].decode()
+    assert rows[2][4] == whole_file[opening:cut].decode() + TORN_CELL_MARK
     assert len(rows[2]) == 5
     assert [row[1:] for row in rows[3:]] == [DEFAULT_FIELDS, DEFAULT_FIELDS]
     assert all(STAMP.fullmatch(row[0]) for row in rows[1:])
@@ -244,8 +245,8 @@ def test_file_that_refuses_writing_names_the_file(records, window, layout):
     assert file_bytes(records.file) == earlier
 
 
-def test_folder_named_like_the_file_names_the_file(records, window, layout):
+def test_folder_named_like_the_file_names_the_folder(records, window, layout):
     os.makedirs(records.file)
     calculate(window, layout, how="button")
-    failed_save(window, layout, records, ADVICE_FILE_LOCKED_DOWN)
+    failed_save(window, layout, records, ADVICE_FOLDER_IN_PLACE)
     assert os.path.isdir(records.file)

@@ -1,6 +1,7 @@
 // The record folder and file on a real file system: what reaches the disk,
 // and that a save which could not write says so.
 #include "engine/text.h"
+#include "tests/support/strict_reading.h"
 #include "ui/records.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const char BOM[] = "\xEF\xBB\xBF";
+const std::string& CUT = TORN_CELL_MARK_UTF8;
 const wchar_t HEADER[] = L"时间,工具,体重,脱水程度,结果\r\n";
 const char HEADER_UTF8[] = "时间,工具,体重,脱水程度,结果\r\n";
 const wchar_t ROW_A[] = L"2025-03-01 09:41:07,Varnel,体重=15,脱水程度=5,累积损失：750 ml\r\n\r\n";
@@ -131,7 +133,7 @@ TEST_F(RecordFiles, PathThatIsAFolderOrMissingFails) {
 }
 
 TEST_F(RecordFiles, LongestRowOfWideCharactersIsWrittenWhole) {
-    // 4093 units of three UTF-8 bytes each, plus CR LF: the largest row that
+    // RECORD_ROW_CAPACITY - 3 units of three UTF-8 bytes each, plus CR LF: the largest row that
     // the row buffer can hold, and three times its unit count in bytes.
     const std::wstring row = std::wstring(RECORD_ROW_CAPACITY - 3, L'水') + L"\r\n";
     std::string expected;
@@ -149,21 +151,58 @@ TEST_F(RecordFiles, TornLastRecordIsClosedBeforeTheRow) {
         const char* earlier;
         const char* between; // what goes before the new row
     } cases[] = {
-        {"\xEF\xBB\xBFh\r\nrow cut short", "\r\n"},
-        {"\xEF\xBB\xBFh\r\nrow,\"open quote", "\"\r\n"},
-        {"\xEF\xBB\xBFh\r\nrow,\"line one\r\n", "\"\r\n"}, // cut after a break inside
-        {"\xEF\xBB\xBFh\r\nrow,\"", "\"\r\n"},             // cut after the opening quote
-        {"\xEF\xBB\xBFh\r\nrow,\"closed\"", "\r\n"},
+        {"\xEF\xBB\xBFh\r\nrow cut short", CUT + "\r\n"},
+        {"\xEF\xBB\xBFh\r\nrow,", CUT + "\r\n"}, // cut after a comma: an empty field cut
+        {"\xEF\xBB\xBFh\r\nrow,\"open quote", CUT + "\"\r\n"},
+        {"\xEF\xBB\xBFh\r\nrow,\"line one\r\n", CUT + "\"\r\n"}, // cut after a break inside
+        {"\xEF\xBB\xBFh\r\nrow,\"", CUT + "\"\r\n"},             // cut after the opening quote
+        {"\xEF\xBB\xBFh\r\nrow,\"closed\"", "\r\n"},             // the field whole: no mark
         {"\xEF\xBB\xBFh\r\nrow\r", "\n"},
         {"\xEF\xBB\xBFh\r\nrow ended by LF\n", ""},
         {"\xEF\xBB\xBFh\r\nrow\r\n", ""},
-        {"x", "\r\n"},
+        {"x", CUT + "\r\n"},
     };
     for (const auto& c : cases) {
         const fs::path file = root / L"T021.csv";
         writeBytes(file, c.earlier);
         ASSERT_EQ(appendError(file.wstring().c_str(), HEADER, ROW_B), ERROR_SUCCESS);
         EXPECT_EQ(bytesOf(file), std::string(c.earlier) + c.between + ROW_B_UTF8) << c.earlier;
+    }
+}
+
+TEST_F(RecordFiles, TailOfNulBytesIsCutOffBeforeTheRow) {
+    const std::string zeros(4096, '\0');
+    const struct {
+        std::string earlier;
+        std::string after; // the file after the save, before the new row
+    } cases[] = {
+        {BOM + std::string("h\r\nrow\r\n") + zeros, BOM + std::string("h\r\nrow\r\n")},
+        {BOM + std::string("h\r\n累积损失：8") + zeros,
+         BOM + std::string("h\r\n累积损失：8") + CUT + "\r\n"},
+        {BOM + std::string("h\r\nrow,\"8\r\n") + zeros,
+         BOM + std::string("h\r\nrow,\"8\r\n") + CUT + "\"\r\n"},
+        {BOM + std::string("h\r\n体重=1\xE5") + zeros,
+         BOM + std::string("h\r\n体重=1") + CUT + "\r\n"},
+        {zeros, BOM + std::string(HEADER_UTF8)},
+        // NUL bytes before the end are the file's own and stay.
+        {BOM + std::string("h\r\nr") + zeros + "w\r\n",
+         BOM + std::string("h\r\nr") + zeros + "w\r\n"},
+    };
+    for (const auto& c : cases) {
+        const fs::path file = root / L"T021.csv";
+        writeBytes(file, c.earlier);
+        ASSERT_EQ(appendError(file.wstring().c_str(), HEADER, ROW_B), ERROR_SUCCESS);
+        EXPECT_EQ(bytesOf(file), c.after + ROW_B_UTF8) << c.earlier.size();
+    }
+}
+
+TEST_F(RecordFiles, HeaderWithoutTheMarkCutShortIsCompleted) {
+    const std::string header = HEADER_UTF8;
+    for (const size_t cut : {size_t{3}, size_t{8}, size_t{10}, header.size() - 1}) {
+        const fs::path file = root / L"T021.csv";
+        writeBytes(file, header.substr(0, cut));
+        ASSERT_EQ(appendError(file.wstring().c_str(), HEADER, ROW_B), ERROR_SUCCESS);
+        EXPECT_EQ(bytesOf(file), header + ROW_B_UTF8) << cut;
     }
 }
 
@@ -312,11 +351,13 @@ TEST_F(RecordFiles, TakeBackThatFailsIsSaid) {
 }
 
 TEST_F(RecordFiles, RefusalByTheFileItselfIsTheFilesStep) {
+    // A folder of the file's name has a step of its own, with its own advice.
     const fs::path folderNamedLikeTheFile = root / L"T021.csv";
     fs::create_directories(folderNamedLikeTheFile);
     SaveResult result = appendRecordRow(folderNamedLikeTheFile.wstring().c_str(), HEADER, ROW_A);
     EXPECT_EQ(result.error, static_cast<DWORD>(ERROR_ACCESS_DENIED));
-    EXPECT_EQ(result.step, SaveStep::WriteRecord);
+    EXPECT_EQ(result.step, SaveStep::FolderInPlace);
+    EXPECT_TRUE(fs::is_directory(folderNamedLikeTheFile));
 
     // A read-only file is refused the same way on Windows; the tests run as
     // root, which Wine lets write it, so the end-to-end test makes the file

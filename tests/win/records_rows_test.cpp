@@ -64,6 +64,8 @@ TEST(SaveFailure, NamesTheCauseAndTheRemedy) {
     const wchar_t* encoding = L"记录文件已被其他程序改存为其他编码，为免乱码未追加。"
                               L"请在 Excel 中另存为“CSV UTF-8”，或将其移走后再保存。";
     const wchar_t* retry = L"请稍后重试；如仍失败，请联系信息科。";
+    const wchar_t* folderInPlace =
+        L"有一个文件夹与记录文件同名，占用了它的位置。请将该文件夹改名或移走后再点击“保存记录”。";
     const struct {
         SaveStep step;
         DWORD error;
@@ -74,7 +76,10 @@ TEST(SaveFailure, NamesTheCauseAndTheRemedy) {
         {SaveStep::WriteRecord, ERROR_DISK_FULL, full},
         {SaveStep::WriteRecord, ERROR_HANDLE_DISK_FULL, full},
         {SaveStep::MakeFolder, ERROR_DISK_FULL, full},      // the error decides before the step
-        {SaveStep::WriteRecord, ERROR_ACCESS_DENIED, file}, // read-only, or a folder of its name
+        {SaveStep::WriteRecord, ERROR_ACCESS_DENIED, file}, // read-only
+        // A folder of the file's name: the step decides before the error.
+        {SaveStep::FolderInPlace, ERROR_ACCESS_DENIED, folderInPlace},
+        {SaveStep::FolderInPlace, ERROR_SHARING_VIOLATION, folderInPlace},
         {SaveStep::MakeFolder, ERROR_ACCESS_DENIED, folder},
         {SaveStep::MakeFolder, ERROR_ALREADY_EXISTS, folder}, // a file where the folder belongs
         {SaveStep::MakeFolder, ERROR_PATH_NOT_FOUND, folder},
