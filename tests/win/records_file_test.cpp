@@ -149,7 +149,7 @@ TEST_F(RecordFiles, LongestRowOfWideCharactersIsWrittenWhole) {
 TEST_F(RecordFiles, TornLastRecordIsClosedBeforeTheRow) {
     const struct {
         const char* earlier;
-        const char* between; // what goes before the new row
+        std::string between; // what goes before the new row
     } cases[] = {
         {"\xEF\xBB\xBFh\r\nrow cut short", CUT + "\r\n"},
         {"\xEF\xBB\xBFh\r\nrow,", CUT + "\r\n"}, // cut after a comma: an empty field cut
@@ -294,7 +294,7 @@ TEST_F(RecordFiles, FailedWriteTakesBackThePartOfTheSave) {
         const std::string before = c.before ? c.before : "";
         const std::string expected = before.empty() ? std::string(BOM) + HEADER_UTF8 + ROW_B_UTF8
                                      : before.back() == '\n' ? before + ROW_B_UTF8
-                                                             : before + "\r\n" + ROW_B_UTF8;
+                                                             : before + CUT + "\r\n" + ROW_B_UTF8;
         EXPECT_EQ(bytesOf(file), expected) << c.bytesLeft;
     }
 }
@@ -345,9 +345,9 @@ TEST_F(RecordFiles, TakeBackThatFailsIsSaid) {
     EXPECT_EQ(result.error, static_cast<DWORD>(ERROR_INVALID_HANDLE));
     const std::string half = std::string(ROW_B_UTF8).substr(0, std::string(ROW_B_UTF8).size() / 2);
     EXPECT_EQ(bytesOf(file), earlier + half);
-    // The next save ends the torn row first.
+    // The next save ends the torn row first, its cut field marked.
     ASSERT_EQ(appendError(file.wstring().c_str(), HEADER, ROW_B), ERROR_SUCCESS);
-    EXPECT_EQ(bytesOf(file), earlier + half + "\r\n" + ROW_B_UTF8);
+    EXPECT_EQ(bytesOf(file), earlier + half + CUT + "\r\n" + ROW_B_UTF8);
 }
 
 TEST_F(RecordFiles, RefusalByTheFileItselfIsTheFilesStep) {
