@@ -7,12 +7,14 @@
 //   the cutting rules leave them, cut, each field is a start of them;
 // - any start of a file the program writes (mark, header, rows), or of the
 //   same file stored anew by a spreadsheet (without the mark, with LF ends),
-//   cut at any byte, then the repair planAppend asks for and a new row,
-//   is strict UTF-8 and reads by the strict reader with every record before
-//   the cut unchanged, the torn one as one short record and the new row whole
-//   and last; after arbitrary bytes a lenient reader (as spreadsheets and
-//   Python's csv read) still ends with the new row whole, unless the file
-//   was refused.
+//   cut at any byte and perhaps followed by NUL bytes, then the repair
+//   planAppend asks for and a new row, is strict UTF-8 without the NUL tail
+//   and reads by the strict reader with every record before the cut
+//   unchanged, the torn one as one short record whose cut field ends in the
+//   mark that says so, and the new row whole and last; after arbitrary bytes a lenient reader (as
+//   spreadsheets and Python's csv read) still ends with the new row whole, unless the file was
+//   refused.
+#include "engine/decimal_text.h"
 #include "engine/records/record_file_scan.h"
 #include "engine/records/record_text.h"
 #include "engine/records/record_utf8.h"
@@ -165,6 +167,19 @@ void checkRow(const GuardedText& row, const std::vector<std::wstring>& fields) {
     }
 }
 
+// A cut between the two double quotes of a doubling reads as the field's
+// closing quote: the field is a start of the whole one, a double quote next,
+// and no mark can be told from text after it.
+bool isCutAtADoubledQuote(const Record<char>& torn, const Record<char>& whole) {
+    if (torn.empty() || torn.size() > whole.size()) {
+        return false;
+    }
+    const std::string& last = torn.back();
+    const std::string& wholeLast = whole[torn.size() - 1];
+    return isShortOf(torn, whole) && last.size() < wholeLast.size() &&
+           wholeLast[last.size()] == '"';
+}
+
 std::string withoutMark(const std::string& file) {
     return file.compare(0, 3, "\xEF\xBB\xBF") == 0 ? file.substr(3) : file;
 }
@@ -196,7 +211,8 @@ void checkRepaired(const std::string& saved, size_t cut, const std::vector<size_
     } else if (cut == earlierEnd) {
         FUZZ_CHECK(later.size() == 1);
     } else {
-        FUZZ_CHECK(later.size() == 2 && isShortOf(later[0], whole[before]));
+        FUZZ_CHECK(later.size() == 2 && (isMarkedShortOf(later[0], whole[before]) ||
+                                         isCutAtADoubledQuote(later[0], whole[before])));
     }
 }
 
@@ -217,7 +233,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const ToolDefinition tool = {1,       name.c_str(), nullptr,    L"c", L"r",
                                  nullptr, inputCount,   inputs,     0,    nullptr,
                                  0,       nullptr,      FormulaTool};
-    const std::wstring result = wideText(fdp, 300);
+    const std::wstring result = wideText(fdp, fdp.ConsumeBool() ? 300 : RECORD_RESULT_CAPACITY + 8);
     const RecordTime time = {fdp.ConsumeIntegral<int32_t>(),
                              fdp.ConsumeIntegral<int32_t>(),
                              fdp.ConsumeIntegral<int32_t>(),
@@ -234,20 +250,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rowFields.push_back(name);
     std::vector<std::wstring> headerFields = {L"时间", L"工具"};
     for (int32_t i = 0; i < inputCount; ++i) {
-        wchar_t piece[127];
-        formatBounded(piece, countOf(piece), L"%ls=%g", inputs[i].label, values[i]);
-        rowFields.push_back(cutField(piece, 127));
+        wchar_t value[DECIMAL_TEXT_CAPACITY];
+        formatDecimal(values[i], value, countOf(value));
+        rowFields.push_back(cutField(inputs[i].label, 127) + L"=" + value);
         headerFields.push_back(cutField(inputs[i].label, 127));
     }
-    rowFields.push_back(cutField(result, 255));
+    rowFields.push_back(cutField(result, RECORD_RESULT_CAPACITY));
     headerFields.push_back(L"结果");
 
     const int32_t rowCapacity = fdp.ConsumeBool()
                                     ? RECORD_ROW_CAPACITY
                                     : fdp.ConsumeIntegralInRange<int32_t>(-1, RECORD_ROW_CAPACITY);
     GuardedText row(rowCapacity);
-    buildDataRow(tool, values, result.c_str(), time, row.text(), row.capacity);
+    const bool wholeRow =
+        buildDataRow(tool, values, result.c_str(), time, row.text(), row.capacity);
     checkRow(row, rowFields);
+    // Whole means every field as it was given, the result uncut.
+    if (wholeRow) {
+        std::vector<Record<wchar_t>> records;
+        FUZZ_CHECK(readStrict(std::wstring(row.text()), records) && records.size() == 1);
+        FUZZ_CHECK(records[0] == rowFields && records[0].back() == result);
+    }
     GuardedText header(fdp.ConsumeIntegralInRange<int32_t>(-1, RECORD_HEADER_CAPACITY));
     buildHeaderRow(tool, header.text(), header.capacity);
     checkRow(header, headerFields);
@@ -263,6 +286,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string file;
     std::vector<size_t> ends; // where each record of the written file ends
     std::vector<Record<char>> whole;
+    size_t cut = 0; // where the written file was cut, before any NUL bytes
     if (written) {
         file = marked ? "\xEF\xBB\xBF" : "";
         for (const wchar_t* text : {fullHeader.text(), fullRow.text(), fullRow.text()}) {
@@ -271,6 +295,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         FUZZ_CHECK(readStrict(withoutMark(file), whole, lineEnd) && whole.size() == 3);
         file.resize(fdp.ConsumeIntegralInRange<size_t>(0, file.size()));
+        cut = file.size();
+        file +=
+            std::string(fdp.ConsumeBool() ? fdp.ConsumeIntegralInRange<size_t>(1, 5000) : 0, '\0');
     } else {
         file = fdp.ConsumeRandomLengthString(2000);
     }
@@ -295,12 +322,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     FUZZ_CHECK(count > 0);
-    FUZZ_CHECK(plan.dropBytes >= 0 && plan.dropBytes <= 3 &&
-               static_cast<size_t>(plan.dropBytes) <= file.size());
-    // Only bytes of a character cut short go: bytes that open a character
-    // and the continuation bytes after them.
-    const std::string kept = file.substr(0, file.size() - static_cast<size_t>(plan.dropBytes));
-    const std::string gone = file.substr(kept.size());
+    FUZZ_CHECK(plan.keptBytes >= 0 && static_cast<size_t>(plan.keptBytes) <= file.size());
+    // Only a tail of NUL bytes and the bytes of a character cut short before
+    // it go: bytes that open a character and the continuation bytes after them.
+    const std::string kept = file.substr(0, static_cast<size_t>(plan.keptBytes));
+    std::string gone = file.substr(kept.size());
+    while (!gone.empty() && gone.back() == '\0') {
+        gone.pop_back();
+    }
+    FUZZ_CHECK(gone.size() <= 3);
     for (size_t i = 0; i < gone.size(); ++i) {
         const auto b = static_cast<unsigned char>(gone[i]);
         FUZZ_CHECK(i == 0 ? b >= 0xC2 && b <= 0xF4 : b >= 0x80 && b <= 0xBF);
@@ -311,7 +341,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (written) {
         std::vector<Record<char>> header;
         FUZZ_CHECK(readStrict(utf8(fullHeader.text()), header) && header.size() == 1);
-        checkRepaired(saved, file.size(), ends, whole, lineEnd, plan, header[0], newRow[0]);
+        checkRepaired(saved, cut, ends, whole, lineEnd, plan, header[0], newRow[0]);
     }
     FUZZ_CHECK(readLenientLast(saved) == newRow[0]);
     return 0;
