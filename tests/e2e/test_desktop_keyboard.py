@@ -4,6 +4,8 @@ replaces it. Run inside a Wine desktop (see tests/CMakeLists.txt), where
 focus and activation behave as on Windows, with real key presses typed in
 one go, as a nurse types them without looking at the screen."""
 
+import os
+
 import pytest
 
 from expected_texts import CALCULATED, MILD, MODERATE, SEVERE, fluid_result
@@ -100,3 +102,11 @@ def test_focus_comes_back_after_a_refusal(window, layout):
     wait_for_result(window, layout, fluid_result("1000", "500", "62.5", "1125"))
     assert window.child_text(layout.boxes["verdict"]) == MODERATE
 
+
+
+def test_runs_inside_the_desktop(window):
+    """The window is centred on the Wine desktop of this session's size, not
+    on the larger test display: the keys above went through the desktop."""
+    width, height = (int(n) for n in os.environ["TELM_WINE_DESKTOP"].split("x"))
+    x, y, outer_width, outer_height = window.refresh()["window"]
+    assert (x, y) == ((width - outer_width) // 2, (height - outer_height) // 2)
