@@ -7,10 +7,12 @@ namespace {
 // The plausible ranges catch the ten-fold and unit slips (150 for 15.0, a
 // weight in jin or pounds) and stay inside what the formulas were made for:
 // children from about 3 kg up to adult size, and the clinical degrees of
-// dehydration, 1 % to 15 %.
+// dehydration, 1 % to 15 %. Beyond them lies what no patient has: a weight
+// of 0 kg or less, a dehydration below 0 % or of the whole body (100 %); 0 %
+// is possible (no dehydration) and is only asked about.
 const InputField INPUTS[] = {
-    {"w", L"体重", L"kg", 15, 3, 80},
-    {"pct", L"脱水程度", L"%", 5, 1, 15},
+    {"w", L"体重", L"kg", 15, 3, 80, {0, false}, NO_LIMIT},
+    {"pct", L"脱水程度", L"%", 5, 1, 15, {0, true}, {100, false}},
 };
 
 const OutputField OUTPUTS[] = {

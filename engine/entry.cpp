@@ -24,6 +24,10 @@ constexpr wchar_t HAIR_SPACE = L'\u200A';
 constexpr wchar_t NARROW_NO_BREAK_SPACE = L'\u202F';
 constexpr wchar_t MEDIUM_MATHEMATICAL_SPACE = L'\u205F';
 constexpr wchar_t IDEOGRAPHIC_SPACE = L'\u3000';
+constexpr wchar_t ZERO_WIDTH_SPACE = L'\u200B';
+constexpr wchar_t WORD_JOINER = L'\u2060';
+constexpr wchar_t BYTE_ORDER_MARK = L'\uFEFF';
+constexpr wchar_t TAB = L'\t';
 // Stands for any unit beyond ASCII when the number is read.
 constexpr char NOT_IN_A_NUMBER = '\x7f';
 
@@ -33,11 +37,50 @@ constexpr const wchar_t* KILOGRAM = L"kg";
 constexpr const wchar_t* KILOGRAM_WORDS[] = {L"公斤", L"千克"};
 
 // The spaces of Unicode's space separators besides U+0020: text pasted from a
-// document or a chat tool carries them where a person sees a blank.
+// document or a chat tool carries them where a person sees a blank. The
+// invisible ones that chat tools and web pages put at a text's ends count as
+// blanks too: a person sees nothing there, so nothing may be read there.
 bool isOtherSpace(wchar_t unit) {
     return unit == NO_BREAK_SPACE || unit == OGHAM_SPACE_MARK ||
            (unit >= EN_QUAD && unit <= HAIR_SPACE) || unit == NARROW_NO_BREAK_SPACE ||
-           unit == MEDIUM_MATHEMATICAL_SPACE || unit == IDEOGRAPHIC_SPACE;
+           unit == MEDIUM_MATHEMATICAL_SPACE || unit == IDEOGRAPHIC_SPACE ||
+           unit == ZERO_WIDTH_SPACE || unit == WORD_JOINER || unit == BYTE_ORDER_MARK;
+}
+
+struct CodeRange {
+    char32_t first;
+    char32_t last;
+};
+
+// Unicode's control (Cc) and format (Cf) characters, the blanks above among
+// them; what they do to a text cannot be seen in the field.
+constexpr CodeRange INVISIBLE_CHARACTERS[] = {
+    {0x0000, 0x001F},   {0x007F, 0x009F},   {0x00AD, 0x00AD},   {0x0600, 0x0605},
+    {0x061C, 0x061C},   {0x06DD, 0x06DD},   {0x070F, 0x070F},   {0x0890, 0x0891},
+    {0x08E2, 0x08E2},   {0x180E, 0x180E},   {0x200B, 0x200F},   {0x202A, 0x202E},
+    {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},
+    {0x110BD, 0x110BD}, {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3},
+    {0x1D173, 0x1D17A}, {0xE0001, 0xE0001}, {0xE0020, 0xE007F},
+};
+
+// The code point at text, a UTF-16 surrogate pair read as one; a lone
+// surrogate as itself. A native build's 32-bit units are code points.
+char32_t codePointAt(const wchar_t* text) {
+    if constexpr (sizeof(wchar_t) == sizeof(char32_t)) {
+        return static_cast<char32_t>(text[0]);
+    }
+    const char32_t high = static_cast<char16_t>(text[0]);
+    const char32_t low = static_cast<char16_t>(text[1]);
+    if (high >= 0xD800 && high <= 0xDBFF && low >= 0xDC00 && low <= 0xDFFF) {
+        return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00);
+    }
+    return high;
+}
+
+bool isInvisible(char32_t code) {
+    return std::ranges::any_of(INVISIBLE_CHARACTERS, [code](const CodeRange& range) {
+        return code >= range.first && code <= range.last;
+    });
 }
 
 // A Chinese input method in full-width mode types these for what the
@@ -150,6 +193,53 @@ EntryRefusal checkAfterNumber(const wchar_t* rest, const wchar_t* unit) {
     return EntryRefusal::NotTheUnit;
 }
 
+// A tab, or the first invisible character that is no blank, named by where
+// it stands against the digits of the text in ASCII forms; None when there
+// is neither.
+EntryRefusal checkInvisible(const wchar_t* text, const wchar_t* ascii, int32_t length) {
+    int32_t firstDigit = -1;
+    int32_t lastDigit = -1;
+    for (int32_t i = 0; i < length; ++i) {
+        if (isAsciiDigit(ascii[i])) {
+            firstDigit = firstDigit < 0 ? i : firstDigit;
+            lastDigit = i;
+        }
+    }
+    if (std::find(text, text + length, TAB) != text + length) {
+        return EntryRefusal::Tab;
+    }
+    for (int32_t i = 0; i < length; ++i) {
+        if (isOtherSpace(text[i]) || !isInvisible(codePointAt(text + i))) {
+            continue;
+        }
+        if (firstDigit < 0) {
+            return EntryRefusal::Invisible;
+        }
+        if (i < firstDigit) {
+            return EntryRefusal::InvisibleBefore;
+        }
+        return i < lastDigit ? EntryRefusal::InvisibleInside : EntryRefusal::InvisibleAfter;
+    }
+    return EntryRefusal::None;
+}
+
+bool isAboveMin(double value, const PossibleLimit& min) {
+    return std::isnan(min.value) || value > min.value || (min.included && value == min.value);
+}
+
+bool isBelowMax(double value, const PossibleLimit& max) {
+    return std::isnan(max.value) || value < max.value || (max.included && value == max.value);
+}
+
+bool hasDigit(const wchar_t* text) {
+    for (; *text != L'\0'; ++text) {
+        if (isAsciiDigit(asciiForm(*text))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 EntryRefusal readEntry(const wchar_t* text, const wchar_t* unit, double* value) {
@@ -164,6 +254,10 @@ EntryRefusal readEntry(const wchar_t* text, const wchar_t* unit, double* value) 
         ascii[length] = asciiForm(text[length]);
     }
     ascii[length] = L'\0';
+    const EntryRefusal invisible = checkInvisible(text, ascii, length);
+    if (invisible != EntryRefusal::None) {
+        return invisible;
+    }
 
     const wchar_t* start = skipBlanks(ascii);
     if (*start == L'\0') {
@@ -194,6 +288,25 @@ EntryRefusal readEntry(const wchar_t* text, const wchar_t* unit, double* value) 
         *value = parsed;
     }
     return refusal;
+}
+
+EntryRefusal readInputEntry(const InputField& input, const wchar_t* text, double* value) {
+    double read = 0.0;
+    const EntryRefusal refusal = readEntry(text, input.unit, &read);
+    if (refusal != EntryRefusal::None) {
+        return refusal;
+    }
+    if (!isPossible(input, read)) {
+        // Only blanks read without a digit.
+        return hasDigit(text) ? EntryRefusal::Impossible : EntryRefusal::Empty;
+    }
+    *value = read;
+    return EntryRefusal::None;
+}
+
+bool isPossible(const InputField& input, double value) {
+    return !std::isnan(value) && isAboveMin(value, input.possibleMin) &&
+           isBelowMax(value, input.possibleMax);
 }
 
 bool isPlausible(const InputField& input, double value) {

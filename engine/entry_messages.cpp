@@ -13,6 +13,24 @@ constexpr wchar_t CAUSE_NOT_THE_UNIT[] = L"数值后只能写单位 %ls。";
 constexpr wchar_t CAUSE_NOTHING_AFTER[] = L"数值后不能再有其他字符。";
 constexpr wchar_t CAUSE_SECOND_NUMBER[] = L"小数点请用“.”，一个输入框只填一个数值。";
 constexpr wchar_t CAUSE_TOO_LONG[] = L"输入过长（最多 %d 个字符）。";
+constexpr wchar_t CAUSE_TAB[] = L"输入框中有制表符（Tab），请删除后重新输入。";
+constexpr wchar_t CAUSE_INVISIBLE_AT[] = L"输入框中有不可见的字符（%ls），请清空后重新输入。";
+constexpr wchar_t CAUSE_INVISIBLE[] = L"输入框中有不可见的字符，请清空后重新输入。";
+constexpr wchar_t BEFORE_THE_NUMBER[] = L"数值前";
+constexpr wchar_t INSIDE_THE_NUMBER[] = L"数值中间";
+constexpr wchar_t AFTER_THE_NUMBER[] = L"数值后";
+
+// A blank entry where 0 is no possible value, and a value no patient has:
+// the first line, and the second in the words of the input's limits, each
+// a bound with the unit ("大于 0 kg").
+constexpr wchar_t EMPTY_ENTRY[] = L"第 %d 项“%ls”未填写。";
+constexpr wchar_t IMPOSSIBLE_ENTRY[] = L"第 %d 项“%ls”的数值超出可能的范围。";
+constexpr wchar_t ABOVE_LIMIT[] = L"大于 %ls%ls";
+constexpr wchar_t FROM_LIMIT[] = L"不小于 %ls%ls";
+constexpr wchar_t BELOW_LIMIT[] = L"小于 %ls%ls";
+constexpr wchar_t UP_TO_LIMIT[] = L"不大于 %ls%ls";
+constexpr wchar_t ONE_LIMIT[] = L"%ls必须%ls。";
+constexpr wchar_t BOTH_LIMITS[] = L"%ls必须%ls 且%ls。";
 
 // One line about a value outside its range, by the bounds the input has. The
 // first %ls is the input with its value ("体重 150 kg"), then the bounds, each
@@ -45,6 +63,43 @@ bool hasUnit(const InputField& input) {
     return input.unit != nullptr && input.unit[0] != L'\0';
 }
 
+// The input's unit after a space, or nothing for a unitless input.
+void formatUnit(const InputField& input, wchar_t* unit, int32_t capacity) {
+    copyBounded(unit, capacity, L"");
+    if (hasUnit(input)) {
+        formatBounded(unit, capacity, L" %ls", input.unit);
+    }
+}
+
+// One limit in words with its unit: words takes the value and the unit.
+void formatLimit(const PossibleLimit& limit, const wchar_t* words, const wchar_t* unit,
+                 wchar_t* text, int32_t capacity) {
+    wchar_t number[DECIMAL_TEXT_CAPACITY];
+    formatDecimal(limit.value, number, countOf(number));
+    formatBounded(text, capacity, words, number, unit);
+}
+
+// The line that says which values input can have: one clause per limit.
+void formatLimits(const InputField& input, wchar_t* line, int32_t capacity) {
+    wchar_t unit[UNIT_CAPACITY];
+    formatUnit(input, unit, countOf(unit));
+    wchar_t lower[INPUT_CAPACITY];
+    formatLimit(input.possibleMin, input.possibleMin.included ? FROM_LIMIT : ABOVE_LIMIT, unit,
+                lower, countOf(lower));
+    wchar_t upper[INPUT_CAPACITY];
+    formatLimit(input.possibleMax, input.possibleMax.included ? UP_TO_LIMIT : BELOW_LIMIT, unit,
+                upper, countOf(upper));
+    const bool hasMin = !std::isnan(input.possibleMin.value);
+    const bool hasMax = !std::isnan(input.possibleMax.value);
+    if (hasMin && hasMax) {
+        formatBounded(line, capacity, BOTH_LIMITS, input.label, lower, upper);
+    } else if (hasMin || hasMax) {
+        formatBounded(line, capacity, ONE_LIMIT, input.label, hasMin ? lower : upper);
+    } else {
+        copyBounded(line, capacity, L"");
+    }
+}
+
 // The cause's line; for None, nothing.
 void formatCause(const InputField& input, EntryRefusal cause, wchar_t* line, int32_t capacity) {
     copyBounded(line, capacity, L"");
@@ -65,6 +120,25 @@ void formatCause(const InputField& input, EntryRefusal cause, wchar_t* line, int
     case EntryRefusal::TooLong:
         formatBounded(line, capacity, CAUSE_TOO_LONG, MAX_ENTRY_LENGTH);
         break;
+    case EntryRefusal::Tab:
+        copyBounded(line, capacity, CAUSE_TAB);
+        break;
+    case EntryRefusal::InvisibleBefore:
+        formatBounded(line, capacity, CAUSE_INVISIBLE_AT, BEFORE_THE_NUMBER);
+        break;
+    case EntryRefusal::InvisibleInside:
+        formatBounded(line, capacity, CAUSE_INVISIBLE_AT, INSIDE_THE_NUMBER);
+        break;
+    case EntryRefusal::InvisibleAfter:
+        formatBounded(line, capacity, CAUSE_INVISIBLE_AT, AFTER_THE_NUMBER);
+        break;
+    case EntryRefusal::Invisible:
+        copyBounded(line, capacity, CAUSE_INVISIBLE);
+        break;
+    case EntryRefusal::Impossible:
+        formatLimits(input, line, capacity);
+        break;
+    case EntryRefusal::Empty:
     case EntryRefusal::None:
         break;
     }
@@ -75,10 +149,7 @@ void formatCause(const InputField& input, EntryRefusal cause, wchar_t* line, int
 void formatOutsideLine(const InputField& input, double value, const OutsideWords& words,
                        wchar_t* line, int32_t capacity) {
     wchar_t unit[UNIT_CAPACITY];
-    copyBounded(unit, countOf(unit), L"");
-    if (hasUnit(input)) {
-        formatBounded(unit, countOf(unit), L" %ls", input.unit);
-    }
+    formatUnit(input, unit, countOf(unit));
     wchar_t number[DECIMAL_TEXT_CAPACITY];
     formatDecimal(value, number, countOf(number));
     wchar_t named[INPUT_CAPACITY];
@@ -121,7 +192,10 @@ int32_t appendOutsideLines(const ToolDefinition& tool, const double* values,
 void formatRefusal(const ToolDefinition& tool, int32_t index, EntryRefusal cause, wchar_t* message,
                    int32_t capacity) {
     const InputField& input = tool.inputs[index];
-    formatBounded(message, capacity, REFUSED_ENTRY, index + 1, input.label);
+    const wchar_t* first = cause == EntryRefusal::Empty        ? EMPTY_ENTRY
+                           : cause == EntryRefusal::Impossible ? IMPOSSIBLE_ENTRY
+                                                               : REFUSED_ENTRY;
+    formatBounded(message, capacity, first, index + 1, input.label);
     wchar_t line[CAUSE_CAPACITY];
     formatCause(input, cause, line, countOf(line));
     if (line[0] != L'\0') {

@@ -17,7 +17,8 @@ inline constexpr wchar_t RANGE_QUESTION_TITLE[] = L"请核对输入";
 
 // Writes the refusal of input index of tool into message: the line naming
 // the entry by its position from 1 and its label, then the line naming the
-// cause (None writes the first line alone). The text is cut at capacity.
+// cause (None and Empty write the first line alone; Impossible names the
+// input's possible limits). The text is cut at capacity.
 void formatRefusal(const ToolDefinition& tool, int32_t index, EntryRefusal cause, wchar_t* message,
                    int32_t capacity);
 

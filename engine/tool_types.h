@@ -32,6 +32,16 @@ enum ReportKind : int32_t {
 // A plausible bound of NO_BOUND leaves that side of the range open.
 inline constexpr double NO_BOUND = std::numeric_limits<double>::quiet_NaN();
 
+// One end of the values an input can have at all: a value beyond it, or on
+// it unless it is included, is refused. A NaN (NO_BOUND) value leaves that
+// side open.
+struct PossibleLimit {
+    double value;
+    bool included;
+};
+
+inline constexpr PossibleLimit NO_LIMIT = {NO_BOUND, false};
+
 struct InputField {
     const char* key;
     const wchar_t* label;
@@ -41,6 +51,10 @@ struct InputField {
     // outside it. NaN (NO_BOUND) leaves a side open.
     double plausibleMin;
     double plausibleMax;
+    // What no patient has (a weight of 0 kg, a dehydration of 100 %) is no
+    // value to confirm but an entry to refuse.
+    PossibleLimit possibleMin = NO_LIMIT;
+    PossibleLimit possibleMax = NO_LIMIT;
 };
 
 struct OutputField {

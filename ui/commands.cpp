@@ -30,12 +30,13 @@ constexpr int RANGE_QUESTION_CAPACITY = 4200;
 constexpr int OVERRIDE_NOTE_CAPACITY = 2048;
 constexpr int RESULT_TEXT_CAPACITY = 4096;
 
-// A box's end hands the activation back to the window. But the system may
-// report the box's taking of the keyboard only after the box has gone (seen
-// under Wine when the box is answered by a key typed before it appeared), and
-// that late report leaves no window of the program active, so the keys typed
-// next would reach no field. The reports still due are taken now, and the
-// window is made active again if they took the activation away.
+// A box's end hands the activation back to the window. But Wine's X11 driver
+// without a window manager (as on a thin client or a test display) may
+// report the box's taking of the keyboard only after the box has gone (when
+// the box is answered by a key typed before it appeared), and then gives the
+// focus back to no window of the program, which Windows never does, so the
+// keys typed next would reach no field. The reports still due are taken now,
+// and the window is made active again if they took the activation away.
 void takeBackActivation(const MainWindowState& state) {
     MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_ALLINPUT, 0);
     if (GetForegroundWindow() != state.mainWindow) {
@@ -43,9 +44,11 @@ void takeBackActivation(const MainWindowState& state) {
     }
 }
 
-// Warns about the entry at index and why it was refused, and gives its field
-// the focus.
+// Warns about the entry at index and why it was refused, withdraws any
+// result on show (it belongs to no entries that can be calculated), and
+// gives the field the focus.
 void refuseEntry(MainWindowState& state, int index, EntryRefusal cause) {
+    withdrawResult(state);
     wchar_t message[512];
     formatRefusal(*state.tool, index, cause, message, countOf(message));
     MessageBoxW(state.mainWindow, message, REFUSAL_TITLE, MB_OK | MB_ICONWARNING);
@@ -80,6 +83,14 @@ void setStatus(MainWindowState& state, const wchar_t* text) {
     InvalidateRect(state.mainWindow, nullptr, FALSE);
 }
 
+// What a failed Copy left on the clipboard, in the words of its box.
+const wchar_t* copyFailureText(ClipboardOutcome outcome) {
+    return outcome == ClipboardOutcome::Emptied
+               ? L"结果未能复制到剪贴板，剪贴板已被清空。\r\n请稍后再点击“复制结果”。"
+               : L"结果未能复制到剪贴板（可能正被其他程序占用）。\r\n"
+                 L"剪贴板中仍是之前复制的内容，请勿粘贴；请稍后再点击“复制结果”。";
+}
+
 } // namespace
 
 void focusInputField(MainWindowState& state, int index) {
@@ -108,29 +119,34 @@ void putDefaultValue(MainWindowState& state, int index) {
     state.writingInputField = false;
 }
 
-bool putOnClipboard(HWND owner, const wchar_t* name, const wchar_t* text) {
-    if (!OpenClipboard(owner)) {
-        return false;
-    }
-    EmptyClipboard();
+ClipboardOutcome putOnClipboard(HWND owner, const wchar_t* name, const wchar_t* text) {
+    // The text is made ready before the clipboard is opened, so that a
+    // failure to make it leaves the clipboard as it was.
     const SIZE_T bytes = (static_cast<SIZE_T>(textLength(text)) + textLength(name)) * 2 + 32;
     // Zero-filled: Wine hands X the whole block, past the terminating zero.
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
-    bool placed = false;
-    if (block) {
-        auto* target = static_cast<wchar_t*>(GlobalLock(block));
-        if (target) {
-            formatBounded(target, static_cast<int32_t>(bytes / 2), L"%ls\r\n%ls", name, text);
-            GlobalUnlock(block);
-            placed = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
-        }
-        // Only a block that the clipboard took belongs to it.
-        if (!placed) {
-            GlobalFree(block);
-        }
+    if (!block) {
+        return ClipboardOutcome::Untouched;
+    }
+    auto* target = static_cast<wchar_t*>(GlobalLock(block));
+    if (!target) {
+        GlobalFree(block);
+        return ClipboardOutcome::Untouched;
+    }
+    formatBounded(target, static_cast<int32_t>(bytes / 2), L"%ls\r\n%ls", name, text);
+    GlobalUnlock(block);
+    if (!OpenClipboard(owner)) {
+        GlobalFree(block);
+        return ClipboardOutcome::Untouched;
+    }
+    EmptyClipboard();
+    const bool placed = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
+    // Only a block that the clipboard took belongs to it.
+    if (!placed) {
+        GlobalFree(block);
     }
     CloseClipboard();
-    return placed;
+    return placed ? ClipboardOutcome::Copied : ClipboardOutcome::Emptied;
 }
 
 void onCalculate(MainWindowState& state) {
@@ -148,7 +164,7 @@ void onCalculate(MainWindowState& state) {
         wchar_t text[FIELD_TEXT_CAPACITY];
         text[0] = L'\0';
         GetWindowTextW(state.inputEdits[i], text, countOf(text));
-        const EntryRefusal refusal = readEntry(text, tool.inputs[i].unit, &values[i]);
+        const EntryRefusal refusal = readInputEntry(tool.inputs[i], text, &values[i]);
         if (refusal != EntryRefusal::None) {
             refuseEntry(state, i, refusal);
             return;
@@ -205,13 +221,17 @@ void onCopyResult(MainWindowState& state) {
     // differ only while no result is on show.
     wchar_t text[CLIPBOARD_TEXT_CAPACITY];
     formatCopyText(*state.tool, state.inputValues, state.clipboardText, text, countOf(text));
-    // A failed copy must say so: otherwise the clipboard's old content would
-    // be pasted as if it were this result.
-    if (putOnClipboard(state.mainWindow, state.tool->name, text)) {
+    // A failed copy must say so in a box: the status line alone may lie
+    // under the taskbar, and the clipboard's old content would be pasted as
+    // if it were this result.
+    const ClipboardOutcome outcome = putOnClipboard(state.mainWindow, state.tool->name, text);
+    if (outcome == ClipboardOutcome::Copied) {
         setStatus(state, L"结果已复制到剪贴板");
-    } else {
-        setStatus(state, L"复制失败，请重试");
+        return;
     }
+    setStatus(state, L"复制失败，请重试");
+    MessageBoxW(state.mainWindow, copyFailureText(outcome), L"复制失败", MB_OK | MB_ICONWARNING);
+    takeBackActivation(state);
 }
 
 void onSave(MainWindowState& state) {
@@ -263,6 +283,14 @@ void onInputEdited(MainWindowState& state) {
     if (state.writingInputField || state.lastResultText[0] == L'\0') {
         return;
     }
+    withdrawResult(state);
+    setStatus(state, L"输入已更改，请按 F5 重新计算");
+}
+
+void withdrawResult(MainWindowState& state) {
+    if (state.lastResultText[0] == L'\0') {
+        return;
+    }
     state.lastResultText[0] = L'\0';
     state.clipboardText[0] = L'\0';
     state.currentLevel = 0;
@@ -270,7 +298,6 @@ void onInputEdited(MainWindowState& state) {
     SetWindowTextW(state.verdictLabel, VERDICT_PLACEHOLDER);
     // Repainted at once in the colour of level 0, as after Reset.
     InvalidateRect(state.verdictLabel, nullptr, TRUE);
-    setStatus(state, L"输入已更改，请按 F5 重新计算");
 }
 
 void onAbout(const MainWindowState& state) {

@@ -22,11 +22,16 @@ void showDefaultValue(HWND field, const InputField& input);
 // change, which onInputEdited does not take for a person's edit.
 void putDefaultValue(MainWindowState& state, int index);
 
-// Puts "name CR LF text" on the clipboard as Unicode text for owner. Returns
-// true only when the clipboard took the text; false when it could not be
-// opened or its memory could not be had, the clipboard then holding nothing
-// new.
-bool putOnClipboard(HWND owner, const wchar_t* name, const wchar_t* text);
+// What putOnClipboard did to the clipboard.
+enum class ClipboardOutcome {
+    Copied,    // it holds the text
+    Untouched, // it could not be opened, or no memory was had: it is as it was
+    Emptied,   // it was opened and emptied but did not take the text
+};
+
+// Puts "name CR LF text" on the clipboard as Unicode text for owner, the
+// text made ready before the clipboard is opened; returns what it did.
+ClipboardOutcome putOnClipboard(HWND owner, const wchar_t* name, const wchar_t* text);
 
 // Reads every field; on the first refused entry warns with its cause, puts
 // the focus there with its text selected and changes nothing else. Values
@@ -41,7 +46,8 @@ void onCalculate(MainWindowState& state);
 // Copies the tool's name, for a formula tool the inputs the last result was
 // computed from, and the last result to the clipboard; without a result it
 // says that Calculate comes first. The status line tells whether the copy
-// happened.
+// happened, and a failed copy is also told in a warning box that says what
+// the clipboard holds.
 void onCopyResult(MainWindowState& state);
 
 // After a person's edit of an input field the result on show belongs to
@@ -50,6 +56,10 @@ void onCopyResult(MainWindowState& state);
 // for a new calculation. The program's own writes to the fields, and edits
 // while no result is on show, change nothing.
 void onInputEdited(MainWindowState& state);
+
+// Forgets the result on show: result box and verdict line as before any
+// calculation, nothing for Copy and Save. Without a result, does nothing.
+void withdrawResult(MainWindowState& state);
 // Appends the last result to the record file and tells the user, in a box
 // and the status line, whether it was saved and if not, why. Without a result
 // it only asks for a calculation first.

@@ -196,6 +196,32 @@ bool isCalculateKey(const MainWindowState& state, const MSG& message) {
            IsChild(state.mainWindow, message.hwnd);
 }
 
+// Tab and Shift+Tab anywhere inside the window, the window itself included,
+// move between the input fields: the way people move through every form, so
+// that "12.5", Tab, "8" gives 12.5 kg and 8 %, not 12.58 kg. Caught here,
+// as Enter and F5 are, since the fields are plain controls in a plain
+// window, which move nowhere on Tab by themselves.
+bool isFieldKey(const MainWindowState& state, const MSG& message) {
+    return message.message == WM_KEYDOWN && message.wParam == VK_TAB &&
+           state.tool->inputCount > 0 &&
+           (message.hwnd == state.mainWindow || IsChild(state.mainWindow, message.hwnd));
+}
+
+// Moves to the next input field, or with Shift to the one before, round the
+// ends; from anywhere but a field, to the first, or with Shift to the last.
+// The field's whole text is selected, so that typing replaces it.
+void onFieldKey(MainWindowState& state, const MSG& message) {
+    const int count = state.tool->inputCount;
+    const bool backwards = GetKeyState(VK_SHIFT) < 0;
+    int next = backwards ? count - 1 : 0;
+    for (int i = 0; i < count; ++i) {
+        if (state.inputEdits[i] == message.hwnd) {
+            next = (i + (backwards ? count - 1 : 1)) % count;
+        }
+    }
+    focusInputField(state, next);
+}
+
 } // namespace
 
 LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -268,6 +294,11 @@ int runMainWindow(HINSTANCE instance, const ToolDefinition& tool) {
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         if (isCalculateKey(state, message)) {
             onCalculate(state);
+            continue;
+        }
+        // Dropped too, so that no field takes a tab character.
+        if (isFieldKey(state, message)) {
+            onFieldKey(state, message);
             continue;
         }
         TranslateMessage(&message);

@@ -55,8 +55,9 @@
 //                                    (CR LF kept); exit code 12 when it holds
 //                                    no text
 //   telm_driver set-clipboard TEXT   puts TEXT on the clipboard
-//   telm_driver hold-clipboard MS    opens the clipboard, prints "held", keeps
-//                                    it open for MS milliseconds
+//   telm_driver hold-clipboard       opens the clipboard as another program
+//                                    would, prints "held" and keeps it open
+//                                    until its standard input ends
 //   telm_driver close                posts WM_CLOSE to the main window
 //   telm_driver keep-desktop         joins Wine's desktop, prints "kept" and
 //                                    stays until its standard input ends (the
@@ -716,12 +717,17 @@ int writeClipboard(const wchar_t* text) {
     return placed ? 0 : EXIT_FAILED;
 }
 
-int holdClipboard(DWORD ms) {
+// Held until the test lets go, whatever the time the window takes to try.
+int holdClipboard() {
     if (!openClipboard()) {
         return EXIT_FAILED;
     }
     writeNow("held\n");
-    Sleep(ms);
+    char buffer[64];
+    DWORD read = 0;
+    while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &read, nullptr) &&
+           read > 0) {
+    }
     CloseClipboard();
     return 0;
 }
@@ -868,7 +874,7 @@ int runCommand(int argc, wchar_t** argv) {
         return keepDesktop();
     }
     if (command == L"hold-clipboard") {
-        return argc >= 3 ? holdClipboard(waitTime(argc, argv, 2)) : usage();
+        return holdClipboard();
     }
     if (command == L"windows") {
         std::string list;

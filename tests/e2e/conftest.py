@@ -21,8 +21,8 @@ import winetest  # noqa: E402
 SESSION = os.path.join(HERE, "..", "wine", "session.sh")
 
 
-def session(action, timeout=600):
-    subprocess.run([SESSION, action, winetest.WINE_DIR], check=True, timeout=timeout,
+def session(action, *options, timeout=600):
+    subprocess.run([SESSION, action, winetest.WINE_DIR, *options], check=True, timeout=timeout,
                    stdin=subprocess.DEVNULL)
 
 
@@ -37,8 +37,11 @@ def wine_display():
 @pytest.fixture(scope="session")
 def wine_prefix(wine_display):
     """The session's Wine prefix with the CJK font mappings, made once and
-    kept in the build tree for later runs (a folder: nothing to stop)."""
-    session("prefix")
+    kept in the build tree for later runs (a folder: nothing to stop). With
+    TELM_WINE_DESKTOP (a size WxH, from ctest), its programs run inside a
+    Wine desktop of that size."""
+    desktop = os.environ.get("TELM_WINE_DESKTOP")
+    session("prefix", *(["--desktop", desktop] if desktop else []))
     return winetest.PREFIX
 
 

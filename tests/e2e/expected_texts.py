@@ -29,6 +29,11 @@ RECORD = ("\ufeff时间,工具,体重,脱水程度,结果\r\n"
 SAVED = "本次结果已追加保存到本地记录（CSV，可用 Excel 打开）。"
 SAVED_STATUS = "记录已保存："
 
+# The plausible ranges of the built-in tool's inputs as the question about a
+# value outside them and the note after a confirmed one write them.
+WEIGHT_RANGE = "3～80 kg"
+DEGREE_RANGE = "1～15 %"
+
 # The second line of the refusal of an entry: why it was refused.
 NO_NUMBER = "请输入一个数值，例如 15 或 15.5。"
 NOT_KG = "数值后只能写单位 kg。"
@@ -36,6 +41,16 @@ NOT_PERCENT = "数值后只能写单位 %。"
 NOTHING_AFTER = "数值后不能再有其他字符。"
 SECOND_NUMBER = "小数点请用“.”，一个输入框只填一个数值。"
 TOO_LONG = "输入过长（最多 127 个字符）。"
+TAB_INSIDE = "输入框中有制表符（Tab），请删除后重新输入。"
+INVISIBLE_BEFORE = "输入框中有不可见的字符（数值前），请清空后重新输入。"
+INVISIBLE_INSIDE = "输入框中有不可见的字符（数值中间），请清空后重新输入。"
+INVISIBLE_AFTER = "输入框中有不可见的字符（数值后），请清空后重新输入。"
+
+# The refusal of a value no patient has, and of an empty weight.
+IMPOSSIBLE_WEIGHT = "第 1 项“体重”的数值超出可能的范围。\r\n体重必须大于 0 kg。"
+IMPOSSIBLE_DEGREE = ("第 2 项“脱水程度”的数值超出可能的范围。\r\n"
+                     "脱水程度必须不小于 0 % 且小于 100 %。")
+EMPTY_WEIGHT = "第 1 项“体重”未填写。"
 
 # The verdicts of the built-in tool by level, and the verdict line before a
 # result.
@@ -62,6 +77,11 @@ CONFIRMED = "计算完成  Varnel（已确认超出常见范围的输入）"
 RESET_DONE = "已恢复默认值"
 COPIED = "结果已复制到剪贴板"
 COPY_FAILED = "复制失败，请重试"
+
+# The box of a Copy that another program's hold on the clipboard stopped.
+COPY_FAILED_TITLE = "复制失败"
+COPY_FAILED_HELD = ("结果未能复制到剪贴板（可能正被其他程序占用）。\r\n"
+                    "剪贴板中仍是之前复制的内容，请勿粘贴；请稍后再点击“复制结果”。")
 SAVE_FAILED_STATUS = "保存失败："
 
 
@@ -81,12 +101,12 @@ DEFAULT_COPY = "Varnel\r\n体重 15 kg，脱水程度 5 %\r\n" + DEFAULT_RESULT 
 
 # 150 kg and 5 %, confirmed: the result ends in the note on the value outside
 # its range.
-NOTE_150_KG = "注意：体重 150 kg 超出常见范围 3～80 kg，已确认后计算。\r\n"
+NOTE_150_KG = f"注意：体重 150 kg 超出常见范围 {WEIGHT_RANGE}，已确认后计算。\r\n"
 CONFIRMED_150_KG = fluid_result("7500", "3750", "468.8", "4100") + NOTE_150_KG
 
 # The refusal of "abc" as the weight, and the question about 150 kg.
 REFUSED_WEIGHT = "第 1 项“体重”请输入数字。\r\n" + NO_NUMBER
-QUESTION_150_KG = "体重 150 kg 不在常见范围 3～80 kg 内。\r\n\r\n仍按这些数值计算吗？"
+QUESTION_150_KG = f"体重 150 kg 不在常见范围 {WEIGHT_RANGE} 内。\r\n\r\n仍按这些数值计算吗？"
 
 # The second line of the box of a failed save, by its cause.
 ADVICE_FILE_HELD = "记录文件正被其他程序（如 Excel）打开，请关闭该文件后再点击“保存记录”。"

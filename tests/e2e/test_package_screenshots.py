@@ -8,7 +8,7 @@ import struct
 
 import pytest
 
-from expected_texts import MILD, PLACEHOLDER, QUESTION, SEVERE
+from expected_texts import MILD, PLACEHOLDER, QUESTION, SEVERE, WEIGHT_RANGE
 from winetest import BUILD_DIR
 from window_driver import answer_box, box, status_shows, wait_for
 
@@ -42,7 +42,7 @@ def shoot(window, layout, name):
 
 
 # The question before a weight outside its plausible range is used.
-QUESTION_TEXT = "体重 150 kg 不在常见范围 3～80 kg 内。\r\n\r\n仍按这些数值计算吗？"
+QUESTION_TEXT = f"体重 150 kg 不在常见范围 {WEIGHT_RANGE} 内。\r\n\r\n仍按这些数值计算吗？"
 
 
 # One window through the four pictures: the guide tells this story in order.

@@ -11,7 +11,7 @@ import subprocess
 
 import winetest
 from actions import calculate, file_bytes, save
-from expected_texts import (ADVICE_FILE_HELD, ADVICE_NO_WRITING, ADVICE_RETRY, READY,
+from expected_texts import (DEGREE_RANGE, WEIGHT_RANGE, ADVICE_FILE_HELD, ADVICE_NO_WRITING, ADVICE_RETRY, READY,
                             SAVE_FAILED_STATUS, SAVE_REFUSED)
 from window_driver import DRIVER, TOOL_WINDOW, answer_box, box, no_box, status_shows, wait_for
 
@@ -25,7 +25,7 @@ HEADER = "时间,工具,体重,脱水程度,结果\r\n".encode()
 STAMP = rb"(\d{4})-(\d{2})-(\d{2}) (\d{2}):(\d{2}):(\d{2})"
 
 # The built-in tool's records for weight 15 kg and 5 % (its defaults), and for
-# 0.1 kg and 1000000 %, as the result lines of those inputs read, with the
+# 1000000 kg and 0.1 %, as the result lines of those inputs read, with the
 # note on each confirmed value outside its range; the result field is
 # quoted, since it holds line breaks.
 ROW_DEFAULTS = ("Varnel,体重=15,脱水程度=5,"
@@ -34,13 +34,13 @@ ROW_DEFAULTS = ("Varnel,体重=15,脱水程度=5,"
                 "前 8 小时速度：46.9 ml/h\r\n"
                 "每日维持量：1250 ml\r\n"
                 "\"\r\n").encode()
-ROW_ODD_VALUES = ("Varnel,体重=0.1,脱水程度=1000000,"
+ROW_ODD_VALUES = ("Varnel,体重=1000000,脱水程度=0.1,"
                   "\"累积损失：1000000 ml\r\n"
                   "前 8 小时：500000 ml\r\n"
                   "前 8 小时速度：62500.0 ml/h\r\n"
-                  "每日维持量：10 ml\r\n"
-                  "注意：体重 0.1 kg 超出常见范围 3～80 kg，已确认后计算。\r\n"
-                  "注意：脱水程度 1000000 % 超出常见范围 1～15 %，已确认后计算。\r\n"
+                  "每日维持量：20001100 ml\r\n"
+                  f"注意：体重 1000000 kg 超出常见范围 {WEIGHT_RANGE}，已确认后计算。\r\n"
+                  f"注意：脱水程度 0.1 % 超出常见范围 {DEGREE_RANGE}，已确认后计算。\r\n"
                   "\"\r\n").encode()
 
 
@@ -114,11 +114,11 @@ def test_second_save_appends_one_row(window, layout, records):
 
 
 def test_save_values_as_read(window, layout, records):
-    # Values that "%g" would print as 0.1 and 1e+06; they lie outside the
+    # Values that "%g" would print as 1e+06 and 0.1; they lie outside the
     # plausible ranges, and the person confirms them.
     calculate(window, layout, how="button")
     times = [save(window, layout, records)]
-    result = calculate(window, layout, [(0, "0.1"), (1, "1000000")], how="button",
+    result = calculate(window, layout, [(0, "1000000"), (1, "0.1")], how="button",
                        confirm=True)
     assert result.startswith("累积损失：1000000 ml")
     times.append(save(window, layout, records))

@@ -15,7 +15,8 @@ import pytest
 
 import winetest
 from actions import calculate, save
-from expected_texts import ADVICE_DISK_FULL, TORN_CELL_MARK, fluid_result
+from expected_texts import (ADVICE_DISK_FULL, DEGREE_RANGE, TORN_CELL_MARK, WEIGHT_RANGE,
+                            fluid_result)
 from window_driver import TOOL_WINDOW, Window, answer_box
 
 PATHS = winetest.record_paths()
@@ -35,13 +36,13 @@ SAVES = [
     # (weight typed, degree typed, fields after date and name)
     ("15", "5", ["体重=15", "脱水程度=5", fluid_result("750", "375", "46.9", "1250")]),
     ("20", "8", ["体重=20", "脱水程度=8", fluid_result("1600", "800", "100.0", "1500")]),
-    ("0.1", "1000000", ["体重=0.1", "脱水程度=1000000",
-                        fluid_result("1000000", "500000", "62500.0", "10")
-                        + "注意：体重 0.1 kg 超出常见范围 3～80 kg，已确认后计算。\r\n"
-                        "注意：脱水程度 1000000 % 超出常见范围 1～15 %，已确认后计算。\r\n"]),
+    ("1000000", "0.1", ["体重=1000000", "脱水程度=0.1",
+                        fluid_result("1000000", "500000", "62500.0", "20001100")
+                        + f"注意：体重 1000000 kg 超出常见范围 {WEIGHT_RANGE}，已确认后计算。\r\n"
+                        f"注意：脱水程度 0.1 % 超出常见范围 {DEGREE_RANGE}，已确认后计算。\r\n"]),
 ]
 # The entries of SAVES outside the plausible ranges, which are confirmed.
-OUTSIDE_RANGES = ("0.1", "1000000")
+OUTSIDE_RANGES = ("1000000", "0.1")
 
 
 def file_bytes(path=RECORD_FILE):

@@ -10,8 +10,9 @@ import pytest
 
 import winetest
 from actions import assert_verdict, calculate
-from expected_texts import (COPIED, COPY_FAILED, DEFAULT_COPY, DEFAULT_RESULT, MILD, MODERATE,
-                            PLACEHOLDER, READY, RESET_DONE, SEVERE)
+from expected_texts import (COPIED, COPY_FAILED, COPY_FAILED_HELD, COPY_FAILED_TITLE,
+                            DEFAULT_COPY, DEFAULT_RESULT, MILD, MODERATE, PLACEHOLDER, READY,
+                            RESET_DONE, SEVERE)
 import window_layout_expected as expected
 from window_driver import (Window, answer_box, clipboard, set_clipboard, status_shows,
                            wait_for, x_clipboard)
@@ -214,27 +215,39 @@ def test_copy(window, layout):
 
 
 def test_copy_while_clipboard_held(window, layout):
-    """A clipboard held by another program: the status says the copy failed
-    and the clipboard keeps what it had."""
+    """A clipboard held by another program: a warning box says the copy
+    failed and that the clipboard keeps what it had, the status line says
+    so too, and the clipboard keeps it indeed."""
     calculate_defaults(window, layout)
     set_clipboard("旧内容")
-    holder = subprocess.Popen([winetest.WINE_RUN, os.environ["TELM_DRIVER"], "hold-clipboard",
-                               "2500"], stdout=subprocess.PIPE, stdin=subprocess.DEVNULL)
+    holder = subprocess.Popen([winetest.WINE_RUN, os.environ["TELM_DRIVER"], "hold-clipboard"],
+                              stdout=subprocess.PIPE, stdin=subprocess.PIPE)
     try:
         assert holder.stdout.readline().strip() == b"held"
         window.click_control(layout.ids["copy"])
+        shown = answer_box(COPY_FAILED_TITLE)
+        assert shown["text"] == COPY_FAILED_HELD
+        assert shown["icon"] == "warning"
+        assert shown["owner_is_main"]
+        assert shown["buttons"] == 1
         assert status_shows(window, layout, COPY_FAILED)
     finally:
+        holder.stdin.close()
         holder.wait(timeout=60)
+    assert holder.returncode == 0
     assert clipboard() == "旧内容"
+    # Once the clipboard is free, Copy works again.
+    window.click_control(layout.ids["copy"])
+    assert wait_for(lambda: clipboard() == DEFAULT_COPY), clipboard()
+    assert status_shows(window, layout, COPIED)
 
 
 TWELVE = ("累积损失：600 ml\r\n前 8 小时：300 ml\r\n"
           "前 8 小时速度：37.5 ml/h\r\n每日维持量：1100 ml\r\n")
 
 
-# An empty entry and blanks alone read 0, which lies outside the weight's
-# plausible range: test_window_plausible.py has them, with the question.
+# An empty entry and blanks alone are no weight: test_window_entries.py has
+# them, refused.
 @pytest.mark.parametrize("weight, result", [
     ("  12", TWELVE),  # leading blanks are skipped
     ("12kg", TWELVE),  # the input's own unit after the number

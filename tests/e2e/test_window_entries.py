@@ -8,8 +8,10 @@ import io
 import pytest
 
 from actions import calculate, file_bytes, save
-from expected_texts import (CHANGED, MILD, MODERATE, NOT_KG, NOT_PERCENT, NO_NUMBER, PLACEHOLDER,
-                            REFUSED_WEIGHT, SECOND_NUMBER, SEVERE, TOO_LONG)
+from expected_texts import (CHANGED, EMPTY_WEIGHT, IMPOSSIBLE_DEGREE, IMPOSSIBLE_WEIGHT,
+                            INVISIBLE_AFTER, INVISIBLE_BEFORE, INVISIBLE_INSIDE, MILD, MODERATE,
+                            NOT_KG, NOT_PERCENT, NO_NUMBER, PLACEHOLDER, REFUSED_WEIGHT,
+                            SECOND_NUMBER, SEVERE, TAB_INSIDE, TOO_LONG)
 from window_driver import (answer_box, clipboard, no_box, point, set_clipboard, status_shows,
                            wait_for, xdotool)
 
@@ -76,7 +78,8 @@ REFUSED = [
     pytest.param([(W, "15 (体重)")], 1, "体重", NOT_KG, id="a note"),
     pytest.param([(PCT, "1O")], 2, "脱水程度", NOT_PERCENT, id="letter O"),
     # A single-line field takes no tab from the keyboard: set as text.
-    pytest.param([(W, "8"), (PCT, "		")], 2, "脱水程度", NO_NUMBER, id="tabs in the second"),
+    pytest.param([(W, "8"), (PCT, "		")], 2, "脱水程度", TAB_INSIDE, id="tabs in the second"),
+    pytest.param([(W, "1	5")], 1, "体重", TAB_INSIDE, id="tab between digits"),
     pytest.param([(W, "30"), (PCT, "abc")], 2, "脱水程度", NO_NUMBER,
                  id="second after a good first"),
     # Only the first bad entry is reported, in one box.
@@ -144,6 +147,45 @@ def test_entry_is_refused(window, layout, earlier_result, entries, position, lab
     assert status_shows(window, layout, CHANGED)
 
 
+# Values no patient has: refused as an unreadable entry is, with the same
+# box, not asked about. Entries made (field, text), the box's whole text and
+# the field it sends the focus to.
+IMPOSSIBLE = [
+    pytest.param([(W, "-15")], IMPOSSIBLE_WEIGHT, W, id="-15 kg"),
+    pytest.param([(W, "0")], IMPOSSIBLE_WEIGHT, W, id="0 kg"),
+    pytest.param([(W, "-0")], IMPOSSIBLE_WEIGHT, W, id="-0 kg"),
+    pytest.param([(W, "０．０")], IMPOSSIBLE_WEIGHT, W, id="full-width 0.0 kg"),
+    pytest.param([(W, "")], EMPTY_WEIGHT, W, id="empty weight"),
+    pytest.param([(W, "   ")], EMPTY_WEIGHT, W, id="blank weight"),
+    pytest.param([(PCT, "-1")], IMPOSSIBLE_DEGREE, PCT, id="-1 %"),
+    pytest.param([(PCT, "100")], IMPOSSIBLE_DEGREE, PCT, id="100 %"),
+    pytest.param([(PCT, "150")], IMPOSSIBLE_DEGREE, PCT, id="150 %"),
+    pytest.param([(PCT, "100%")], IMPOSSIBLE_DEGREE, PCT, id="100 % with its unit"),
+    # Refused before anything is asked about the other, unusual value.
+    pytest.param([(W, "150"), (PCT, "100")], IMPOSSIBLE_DEGREE, PCT, id="150 kg and 100 %"),
+    pytest.param([(W, "-15"), (PCT, "150")], IMPOSSIBLE_WEIGHT, W, id="both impossible"),
+]
+
+
+@pytest.mark.parametrize("entries, message, refused", IMPOSSIBLE)
+def test_impossible_value_is_refused(window, layout, earlier_result, entries, message, refused):
+    for field, text in entries:
+        window.type_into(layout.field(field), text)
+    window.key("F5", into=layout.field(entries[-1][0]))
+    box = answer_box("输入有误")
+    assert box["text"] == message
+    assert box["icon"] == "warning"
+    assert box["owner_is_main"]
+    assert no_box("请核对输入"), "a value no patient has is not asked about"
+    assert wait_for(lambda: window.focus() == str(layout.field(refused)))
+    text = window.text(layout.field(refused))
+    assert window.selection(layout.field(refused)) == (0, len(text))
+    # Nothing calculated, and the earlier result is not on show.
+    assert window.text(layout.ids["result"]) == ""
+    assert window.child_text(layout.boxes["verdict"]) == PLACEHOLDER
+    assert status_shows(window, layout, CHANGED)
+
+
 def test_refused_entry_leaves_nothing_to_copy_or_save(window, layout, records, earlier_result):
     """The earlier result saved, then a good and a bad entry and F5: Copy
     and Save find no result, as the edits withdrew the one on show, and
@@ -172,6 +214,23 @@ PASTED = [
     pytest.param("15\u202fkg\u00a0", id="narrow no-break space"),
     pytest.param("\u200915\u2002", id="thin and en space"),
     pytest.param("\u300015\u3000kg", id="ideographic space"),
+    # Invisible marks that chat tools and web pages leave around a text.
+    pytest.param("\u200b15\u200b", id="zero-width space"),
+    pytest.param("\ufeff15", id="byte-order mark"),
+    pytest.param("15\u2060kg", id="word joiner"),
+    pytest.param("\u2060\ufeff15\u200b", id="all three"),
+]
+
+# Pasted text whose number cannot be read for sure: an invisible blank
+# between digits parts them as a space does; a bidirectional control or a
+# tab makes the field show something other than what would be read.
+PASTED_REFUSED = [
+    pytest.param("1\u200b5", SECOND_NUMBER, id="zero-width space inside"),
+    pytest.param("1\ufeff5", SECOND_NUMBER, id="byte-order mark inside"),
+    pytest.param("\u202e15", INVISIBLE_BEFORE, id="right-to-left override before"),
+    pytest.param("15\u200f", INVISIBLE_AFTER, id="right-to-left mark after"),
+    pytest.param("1\u202e5", INVISIBLE_INSIDE, id="right-to-left override inside"),
+    pytest.param("15\t", TAB_INSIDE, id="tab after"),
 ]
 
 
@@ -188,6 +247,21 @@ def test_pasted_spaces_are_blanks(window, layout, records, pasted):
     assert window.child_text(layout.boxes["verdict"]) == MILD
     assert saved_row(save(window, layout, records)) == \
         ["Varnel", "体重=15", "脱水程度=5", RESULT_15]
+
+
+@pytest.mark.parametrize("pasted, cause", PASTED_REFUSED)
+def test_pasted_invisible_character_is_refused(window, layout, earlier_result, pasted, cause):
+    window.type_into(layout.field(W), "")
+    set_clipboard(pasted)
+    window.key("ctrl+v", into=layout.field(W))
+    assert wait_for(lambda: window.text(layout.field(W)) == pasted), window.text(layout.field(W))
+    window.key("F5", into=layout.field(W))
+    box = answer_box("输入有误")
+    assert box["text"] == "第 1 项“体重”请输入数字。\r\n" + cause
+    assert box["icon"] == "warning"
+    assert wait_for(lambda: window.focus() == str(layout.field(W)))
+    assert window.text(layout.ids["result"]) == ""
+    assert window.child_text(layout.boxes["verdict"]) == PLACEHOLDER
 
 
 def test_typing_after_a_refusal_replaces_the_entry(window, layout):

@@ -11,7 +11,7 @@ import pytest
 
 from expected_texts import (CALCULATED, CONFIRMED, CONFIRMED_150_KG, DEFAULT_COPY, DEFAULT_RESULT, MILD, MODERATE,
                             NOTE_150_KG, NOTHING_AFTER, PLACEHOLDER, QUESTION, QUESTION_150_KG,
-                            READY, SEVERE, fluid_result)
+                            READY, SEVERE, DEGREE_RANGE, WEIGHT_RANGE, fluid_result)
 from window_driver import (TOOL_WINDOW, answer_box, box, clipboard, no_box, point,
                            set_clipboard, status_shows, wait_for, xdotool)
 
@@ -87,32 +87,37 @@ def question(lines):
 # Weight and degree typed, the question's text, the field that gets the focus.
 QUESTIONS = [
     pytest.param("150", "5", QUESTION_150_KG, W, id="150 kg"),
-    pytest.param("15", "20", question(["脱水程度 20 % 不在常见范围 1～15 % 内。"]), PCT, id="20 %"),
-    pytest.param("150", "20", question(["体重 150 kg 不在常见范围 3～80 kg 内。",
-                                        "脱水程度 20 % 不在常见范围 1～15 % 内。"]), W, id="both out"),
-    pytest.param("", "5", question(["体重 0 kg 不在常见范围 3～80 kg 内。"]), W, id="empty weight"),
-    pytest.param("   ", "5", question(["体重 0 kg 不在常见范围 3～80 kg 内。"]), W, id="blank weight"),
-    pytest.param("15", "", question(["脱水程度 0 % 不在常见范围 1～15 % 内。"]), PCT, id="empty degree"),
-    pytest.param("-15", "5", question(["体重 -15 kg 不在常见范围 3～80 kg 内。"]), W,
-                 id="negative weight"),
-    pytest.param("2.9", "0.9", question(["体重 2.9 kg 不在常见范围 3～80 kg 内。",
-                                         "脱水程度 0.9 % 不在常见范围 1～15 % 内。"]), W,
+    pytest.param("15", "20", question([f"脱水程度 20 % 不在常见范围 {DEGREE_RANGE} 内。"]), PCT, id="20 %"),
+    pytest.param("150", "20", question([f"体重 150 kg 不在常见范围 {WEIGHT_RANGE} 内。",
+                                        f"脱水程度 20 % 不在常见范围 {DEGREE_RANGE} 内。"]), W, id="both out"),
+    # An empty degree reads 0 %, possible (no dehydration) but unusual; an
+    # empty, zero or negative weight is no weight at all and is refused
+    # (test_window_entries.py).
+    pytest.param("15", "", question([f"脱水程度 0 % 不在常见范围 {DEGREE_RANGE} 内。"]), PCT,
+                 id="empty degree"),
+    pytest.param("15", "0", question([f"脱水程度 0 % 不在常见范围 {DEGREE_RANGE} 内。"]), PCT,
+                 id="zero degree"),
+    pytest.param("2.9", "5", question([f"体重 2.9 kg 不在常见范围 {WEIGHT_RANGE} 内。"]), W,
+                 id="2.9 kg"),
+    pytest.param("15", "16", question([f"脱水程度 16 % 不在常见范围 {DEGREE_RANGE} 内。"]), PCT,
+                 id="16 %"),
+    pytest.param("2.9", "0.9", question([f"体重 2.9 kg 不在常见范围 {WEIGHT_RANGE} 内。",
+                                         f"脱水程度 0.9 % 不在常见范围 {DEGREE_RANGE} 内。"]), W,
                  id="just below both"),
-    pytest.param("80.1", "15.1", question(["体重 80.1 kg 不在常见范围 3～80 kg 内。",
-                                           "脱水程度 15.1 % 不在常见范围 1～15 % 内。"]), W,
+    pytest.param("80.1", "15.1", question([f"体重 80.1 kg 不在常见范围 {WEIGHT_RANGE} 内。",
+                                           f"脱水程度 15.1 % 不在常见范围 {DEGREE_RANGE} 内。"]), W,
                  id="just above both"),
     # Values as typed, never cut to six digits: no line names a value inside
     # the range it states.
-    pytest.param("80.00001", "5", question(["体重 80.00001 kg 不在常见范围 3～80 kg 内。"]), W,
+    pytest.param("80.00001", "5", question([f"体重 80.00001 kg 不在常见范围 {WEIGHT_RANGE} 内。"]), W,
                  id="80.00001"),
-    pytest.param("2.9999999", "5", question(["体重 2.9999999 kg 不在常见范围 3～80 kg 内。"]), W,
+    pytest.param("2.9999999", "5", question([f"体重 2.9999999 kg 不在常见范围 {WEIGHT_RANGE} 内。"]), W,
                  id="2.9999999"),
-    pytest.param("15", "15.00001", question(["脱水程度 15.00001 % 不在常见范围 1～15 % 内。"]), PCT,
+    pytest.param("15", "15.00001", question([f"脱水程度 15.00001 % 不在常见范围 {DEGREE_RANGE} 内。"]), PCT,
                  id="15.00001 %"),
-    pytest.param("1234567", "5", question(["体重 1234567 kg 不在常见范围 3～80 kg 内。"]), W,
+    pytest.param("1234567", "5", question([f"体重 1234567 kg 不在常见范围 {WEIGHT_RANGE} 内。"]), W,
                  id="1234567"),
-    pytest.param("-0", "5", question(["体重 0 kg 不在常见范围 3～80 kg 内。"]), W, id="minus zero"),
-    pytest.param("0.0000001", "5", question(["体重 0.0000001 kg 不在常见范围 3～80 kg 内。"]), W,
+    pytest.param("0.0000001", "5", question([f"体重 0.0000001 kg 不在常见范围 {WEIGHT_RANGE} 内。"]), W,
                  id="0.0000001"),
 ]
 
@@ -201,11 +206,11 @@ OVERRIDES = [
     pytest.param("150", "5", HUNDRED_FIFTY_KG, [NOTE_150_KG], MILD, "体重 150 kg，脱水程度 5 %",
                  "150", id="150 kg"),
     pytest.param("150", "20", fluid("30000", "15000", "1875.0", "4100"),
-                 [NOTE_150_KG, "注意：脱水程度 20 % 超出常见范围 1～15 %，已确认后计算。\r\n"],
+                 [NOTE_150_KG, f"注意：脱水程度 20 % 超出常见范围 {DEGREE_RANGE}，已确认后计算。\r\n"],
                  SEVERE, "体重 150 kg，脱水程度 20 %", "150", id="both out"),
     # 80.00001 kg gives the results of 80 kg at these formats.
     pytest.param("80.00001", "5", fluid("4000", "2000", "250.0", "2700"),
-                 ["注意：体重 80.00001 kg 超出常见范围 3～80 kg，已确认后计算。\r\n"], MILD,
+                 [f"注意：体重 80.00001 kg 超出常见范围 {WEIGHT_RANGE}，已确认后计算。\r\n"], MILD,
                  "体重 80.00001 kg，脱水程度 5 %", "80", id="80.00001 kg"),
 ]
 

@@ -13,9 +13,12 @@
 namespace {
 
 const InputField INPUTS[] = {
-    {"w", L"体重", L"kg", 15, 3, 80},          {"pct", L"脱水程度", L"%", 5, 1, 15},
-    {"n", L"次数", nullptr, 2, 1, 6},          {"low", L"下限", L"mg", 5, 3, NO_BOUND},
-    {"high", L"上限", L"ml", 5, NO_BOUND, 80}, {"any", L"任意", L"", 0, NO_BOUND, NO_BOUND},
+    {"w", L"体重", L"kg", 15, 3, 80, {0, false}, NO_LIMIT},
+    {"pct", L"脱水程度", L"%", 5, 1, 15, {0, true}, {100, false}},
+    {"n", L"次数", nullptr, 2, 1, 6, {1, true}, {10, true}},
+    {"low", L"下限", L"mg", 5, 3, NO_BOUND, NO_LIMIT, {1000, true}},
+    {"high", L"上限", L"ml", 5, NO_BOUND, 80, NO_LIMIT, {0.5, false}},
+    {"any", L"任意", L"", 0, NO_BOUND, NO_BOUND},
 };
 const ToolDefinition TOOL = {
     1,      L"测试", nullptr, L"测试", L"测试", nullptr,     countOf(INPUTS),
@@ -38,6 +41,26 @@ const RefusalCase REFUSAL_CASES[] = {
      L"第 1 项“体重”请输入数字。\r\n小数点请用“.”，一个输入框只填一个数值。"},
     {1, EntryRefusal::TooLong, L"第 2 项“脱水程度”请输入数字。\r\n输入过长（最多 127 个字符）。"},
     {0, EntryRefusal::None, L"第 1 项“体重”请输入数字。"},
+    {0, EntryRefusal::Tab,
+     L"第 1 项“体重”请输入数字。\r\n输入框中有制表符（Tab），请删除后重新输入。"},
+    {0, EntryRefusal::InvisibleBefore,
+     L"第 1 项“体重”请输入数字。\r\n输入框中有不可见的字符（数值前），请清空后重新输入。"},
+    {1, EntryRefusal::InvisibleInside,
+     L"第 2 项“脱水程度”请输入数字。\r\n输入框中有不可见的字符（数值中间），请清空后重新输入。"},
+    {0, EntryRefusal::InvisibleAfter,
+     L"第 1 项“体重”请输入数字。\r\n输入框中有不可见的字符（数值后），请清空后重新输入。"},
+    {2, EntryRefusal::Invisible,
+     L"第 3 项“次数”请输入数字。\r\n输入框中有不可见的字符，请清空后重新输入。"},
+    // What no patient has: the input's limits in words, with its unit.
+    {0, EntryRefusal::Empty, L"第 1 项“体重”未填写。"},
+    {0, EntryRefusal::Impossible, L"第 1 项“体重”的数值超出可能的范围。\r\n体重必须大于 0 kg。"},
+    {1, EntryRefusal::Impossible,
+     L"第 2 项“脱水程度”的数值超出可能的范围。\r\n脱水程度必须不小于 0 % 且小于 100 %。"},
+    {2, EntryRefusal::Impossible,
+     L"第 3 项“次数”的数值超出可能的范围。\r\n次数必须不小于 1 且不大于 10。"},
+    {3, EntryRefusal::Impossible,
+     L"第 4 项“下限”的数值超出可能的范围。\r\n下限必须不大于 1000 mg。"},
+    {4, EntryRefusal::Impossible, L"第 5 项“上限”的数值超出可能的范围。\r\n上限必须小于 0.5 ml。"},
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* out) {

@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 #include <string>
 
 // Failures name the cause rather than print its bytes.
 static void PrintTo(EntryRefusal refusal, std::ostream* out) {
-    const char* const NAMES[] = {"None", "NoNumber", "NotTheUnit", "SecondNumber", "TooLong"};
+    const char* const NAMES[] = {
+        "None",           "NoNumber",  "NotTheUnit",      "SecondNumber",
+        "TooLong",        "Tab",       "InvisibleBefore", "InvisibleInside",
+        "InvisibleAfter", "Invisible", "Empty",           "Impossible"};
     *out << NAMES[static_cast<int>(refusal)];
 }
 
@@ -28,6 +32,11 @@ constexpr EntryRefusal NO_NUMBER = EntryRefusal::NoNumber;
 constexpr EntryRefusal NOT_THE_UNIT = EntryRefusal::NotTheUnit;
 constexpr EntryRefusal SECOND_NUMBER = EntryRefusal::SecondNumber;
 constexpr EntryRefusal TOO_LONG = EntryRefusal::TooLong;
+constexpr EntryRefusal TAB = EntryRefusal::Tab;
+constexpr EntryRefusal INVISIBLE_BEFORE = EntryRefusal::InvisibleBefore;
+constexpr EntryRefusal INVISIBLE_INSIDE = EntryRefusal::InvisibleInside;
+constexpr EntryRefusal INVISIBLE_AFTER = EntryRefusal::InvisibleAfter;
+constexpr EntryRefusal INVISIBLE = EntryRefusal::Invisible;
 
 std::wstring blanks(int count) {
     return std::wstring(static_cast<size_t>(count), L' ');
@@ -96,6 +105,17 @@ const EntryCase ENTRY_CASES[] = {
     {L"15\u202Fkg", KG, READS, 15.0},
     {L"15\u205Fkg", KG, READS, 15.0},
     {L"\u2009１５．５\u202F％", PERCENT, READS, 15.5},
+    // The invisible zero-width space, word joiner and byte-order mark that
+    // chat tools and web pages leave around a pasted text are blanks too.
+    {L"\u200B15", KG, READS, 15.0},
+    {L"15\u200B", KG, READS, 15.0},
+    {L"\uFEFF15", KG, READS, 15.0},
+    {L"15\uFEFF", KG, READS, 15.0},
+    {L"\u206015\u2060", KG, READS, 15.0},
+    {L"\uFEFF\u200B15 kg\u2060", KG, READS, 15.0},
+    {L"15\u200Bkg", KG, READS, 15.0},
+    {L"\u200B", KG, READS, 0.0},
+    {L"\uFEFF５％", PERCENT, READS, 5.0},
     {L"12\u00A0公斤", KG, READS, 12.0},
     {L"5%", PERCENT, READS, 5.0},
     {L"5 ％", PERCENT, READS, 5.0},
@@ -144,12 +164,13 @@ const EntryCase ENTRY_CASES[] = {
     {L"1e999", KG, NO_NUMBER, 0.0},
     {L"-1e999", KG, NO_NUMBER, 0.0},
     {L"1e-999", KG, NO_NUMBER, 0.0},
-    {L"\t\t", KG, NO_NUMBER, 0.0},
-    {L"\t7", KG, NO_NUMBER, 0.0}, // a tab is no blank
-    {L"\u00A0\t7", KG, NO_NUMBER, 0.0},
+    {L"\t\t", KG, TAB, 0.0},
+    {L"\t7", KG, TAB, 0.0}, // a tab is no blank
+    {L"\u00A0\t7", KG, TAB, 0.0},
+    {L"1\t5", KG, TAB, 0.0},
+    {L"\t\u202E15", KG, TAB, 0.0}, // named as the tab it is, whatever else is there
     {L"+-1", KG, NO_NUMBER, 0.0},
     {L"--1", KG, NO_NUMBER, 0.0},
-    {L"\u200B15", KG, NO_NUMBER, 0.0}, // a zero width space is no space separator
     {L"kg12", KG, NO_NUMBER, 0.0},
     {L"kg", KG, NO_NUMBER, 0.0},
     {L".", KG, NO_NUMBER, 0.0},
@@ -175,10 +196,9 @@ const EntryCase ENTRY_CASES[] = {
     {L"5 ％％", PERCENT, NOT_THE_UNIT, 0.0},
     {L"12公", KG, NOT_THE_UNIT, 0.0},
     {L"1ｅ", KG, NOT_THE_UNIT, 0.0},
-    {L"1e", KG, NOT_THE_UNIT, 0.0},  // no exponent without its digits
-    {L"0x", KG, NOT_THE_UNIT, 0.0},  // nor hexadecimal without digits
-    {L"7\t", KG, NOT_THE_UNIT, 0.0}, // a tab is no blank after the number either
-    {L"15\u200Bkg", KG, NOT_THE_UNIT, 0.0},
+    {L"1e", KG, NOT_THE_UNIT, 0.0},        // no exponent without its digits
+    {L"0x", KG, NOT_THE_UNIT, 0.0},        // nor hexadecimal without digits
+    {L"7\t", KG, TAB, 0.0},                // a tab is no blank after the number either
     {L"12kg", NO_UNIT, NOT_THE_UNIT, 0.0}, // an input without a unit takes nothing
     {L"12kg", EMPTY_UNIT, NOT_THE_UNIT, 0.0},
     {L"12 ", NO_UNIT, READS, 12.0},
@@ -197,6 +217,38 @@ const EntryCase ENTRY_CASES[] = {
     {L"12kg３", KG, SECOND_NUMBER, 0.0},
     {L"1ｅ5", KG, SECOND_NUMBER, 0.0},
     {L"1 5", NO_UNIT, SECOND_NUMBER, 0.0},
+    {L"1\u200B5", KG, SECOND_NUMBER, 0.0}, // an invisible blank parts digits as "1 5" does
+    {L"1\uFEFF5", KG, SECOND_NUMBER, 0.0},
+    {L"1\u20605", KG, SECOND_NUMBER, 0.0},
+    // Every other control or format character, invisible in the field, is
+    // refused and placed against the digits.
+    {L"\u202E15", KG, INVISIBLE_BEFORE, 0.0}, // right-to-left override
+    {L"\u200F15", KG, INVISIBLE_BEFORE, 0.0}, // right-to-left mark
+    {L"15\u202E", KG, INVISIBLE_AFTER, 0.0},
+    {L"15\u200F", KG, INVISIBLE_AFTER, 0.0},
+    {L"1\u202E5", KG, INVISIBLE_INSIDE, 0.0},
+    {L"1\u200D5", KG, INVISIBLE_INSIDE, 0.0}, // zero-width joiner
+    {L"1.\u200C5", KG, INVISIBLE_INSIDE, 0.0},
+    {L"15 \u200Ekg", KG, INVISIBLE_AFTER, 0.0},
+    {L"-\u202A15", KG, INVISIBLE_BEFORE, 0.0},
+    {L"\u206615\u2069", KG, INVISIBLE_BEFORE, 0.0}, // isolates
+    {L"15\u00AD", KG, INVISIBLE_AFTER, 0.0},        // soft hyphen
+    {L"15\u2061", KG, INVISIBLE_AFTER, 0.0},
+    {L"15\u0007", KG, INVISIBLE_AFTER, 0.0}, // a control character
+    {L"\u001B15", KG, INVISIBLE_BEFORE, 0.0},
+    {L"15\u0085", KG, INVISIBLE_AFTER, 0.0},
+    {L"15\n", KG, INVISIBLE_AFTER, 0.0},
+    {L"1\u06015", KG, INVISIBLE_INSIDE, 0.0},
+    {L"15\uFFF9", KG, INVISIBLE_AFTER, 0.0},
+    {L"15\U000E0001", KG, INVISIBLE_AFTER, 0.0}, // a language tag, as a surrogate pair
+    {L"15\U0001D173", KG, INVISIBLE_AFTER, 0.0},
+    {L"\u202E", KG, INVISIBLE, 0.0},
+    {L"abc\u200F", KG, INVISIBLE, 0.0},
+    // Neighbours of the invisible characters are visible and read as before.
+    {L"15\u2065", KG, NOT_THE_UNIT, 0.0},
+    {L"15\u00AC", KG, NOT_THE_UNIT, 0.0},
+    {L"15\u00A0", KG, READS, 15.0},
+    {L"15\U0001D17B", KG, NOT_THE_UNIT, 0.0},
     // Read whole or not at all.
     {blanks(126) + L"75", KG, TOO_LONG, 0.0},
     {blanks(125) + L"75", KG, READS, 75.0},
@@ -278,5 +330,77 @@ TEST_P(IsPlausible, TellsInsideFromOutside) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ranges, IsPlausible, testing::ValuesIn(RANGE_CASES));
+
+// Inputs with the possible limits of a weight (more than 0) and of a degree
+// of dehydration (0 or more, less than 100), and with no limits.
+const InputField WEIGHT = {"w", L"体重", L"kg", 15, 3, 80, {0, false}, NO_LIMIT};
+const InputField DEGREE = {"pct", L"脱水程度", L"%", 5, 1, 15, {0, true}, {100, false}};
+const InputField UP_TO_TEN = {"n", L"次数", nullptr, 5, 1, 8, NO_LIMIT, {10, true}};
+const InputField ANY = {"x", L"任意", L"kg", 0, NO_BOUND, NO_BOUND};
+
+struct PossibleCase {
+    const InputField* input;
+    std::wstring text;
+    EntryRefusal refusal;
+    double value; // when read
+};
+
+constexpr EntryRefusal EMPTY = EntryRefusal::Empty;
+constexpr EntryRefusal IMPOSSIBLE = EntryRefusal::Impossible;
+
+const PossibleCase POSSIBLE_CASES[] = {
+    {&WEIGHT, L"15", READS, 15.0},
+    {&WEIGHT, L"0.0000001", READS, 1e-7},
+    {&WEIGHT, L"2.9", READS, 2.9}, // unusual, but possible: only asked about
+    {&WEIGHT, L"150", READS, 150.0},
+    {&WEIGHT, L"0", IMPOSSIBLE, 0.0},
+    {&WEIGHT, L"-0", IMPOSSIBLE, 0.0},
+    {&WEIGHT, L"0.0", IMPOSSIBLE, 0.0},
+    {&WEIGHT, L"-15", IMPOSSIBLE, 0.0},
+    {&WEIGHT, L"－１５", IMPOSSIBLE, 0.0},
+    {&WEIGHT, L"０", IMPOSSIBLE, 0.0},
+    {&WEIGHT, L"", EMPTY, 0.0},
+    {&WEIGHT, L"   ", EMPTY, 0.0},
+    {&WEIGHT, L"\u3000\u200B", EMPTY, 0.0},
+    {&WEIGHT, L"abc", NO_NUMBER, 0.0}, // what cannot be read is refused as such first
+    {&WEIGHT, L"-1 5", SECOND_NUMBER, 0.0},
+    {&DEGREE, L"0", READS, 0.0}, // no dehydration
+    {&DEGREE, L"", READS, 0.0},
+    {&DEGREE, L"-0", READS, -0.0},
+    {&DEGREE, L"16", READS, 16.0},
+    {&DEGREE, L"99.99", READS, 99.99},
+    {&DEGREE, L"-1", IMPOSSIBLE, 0.0},
+    {&DEGREE, L"-0.0001", IMPOSSIBLE, 0.0},
+    {&DEGREE, L"100", IMPOSSIBLE, 0.0},
+    {&DEGREE, L"100 %", IMPOSSIBLE, 0.0},
+    {&DEGREE, L"150", IMPOSSIBLE, 0.0},
+    {&UP_TO_TEN, L"10", READS, 10.0},
+    {&UP_TO_TEN, L"10.0000001", IMPOSSIBLE, 0.0},
+    {&UP_TO_TEN, L"-1e0", NO_NUMBER, 0.0},
+    {&UP_TO_TEN, L"-1000000", READS, -1000000.0},
+    {&ANY, L"", READS, 0.0},
+    {&ANY, L"-15", READS, -15.0},
+};
+
+void PrintTo(const PossibleCase& c, std::ostream* out) {
+    *out << testing::PrintToString(c.text) << " for " << c.input->key;
+}
+
+class ReadInputEntry : public testing::TestWithParam<PossibleCase> {};
+
+TEST_P(ReadInputEntry, RefusesWhatNoPatientHas) {
+    const PossibleCase& c = GetParam();
+    constexpr double untouched = 42.0;
+    double value = untouched;
+    EXPECT_EQ(readInputEntry(*c.input, c.text.c_str(), &value), c.refusal);
+    if (c.refusal == READS) {
+        EXPECT_EQ(value, c.value);
+        EXPECT_EQ(std::signbit(value), std::signbit(c.value));
+    } else {
+        EXPECT_EQ(value, untouched);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, ReadInputEntry, testing::ValuesIn(POSSIBLE_CASES));
 
 } // namespace

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -42,6 +44,13 @@ TEST_P(EveryTool, DefaultsLieInsideTheirRanges) {
     }
 }
 
+TEST_P(EveryTool, DefaultsArePossible) {
+    const ToolDefinition& tool = *GetParam().tool;
+    for (int32_t i = 0; i < tool.inputCount; ++i) {
+        EXPECT_TRUE(isPossible(tool.inputs[i], tool.inputs[i].defaultValue)) << tool.inputs[i].key;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Definitions, EveryTool, testing::ValuesIn(everyTool()));
 
 struct Range {
@@ -60,6 +69,31 @@ TEST(BuiltInTool, RangesCatchTenFoldAndUnitSlips) {
         EXPECT_STREQ(tool.inputs[i].key, expected[i].key);
         EXPECT_EQ(tool.inputs[i].plausibleMin, expected[i].min) << expected[i].key;
         EXPECT_EQ(tool.inputs[i].plausibleMax, expected[i].max) << expected[i].key;
+    }
+}
+
+struct Limits {
+    const char* key;
+    PossibleLimit min;
+    PossibleLimit max;
+};
+
+TEST(BuiltInTool, LimitsRefuseWhatNoPatientHas) {
+    // A weight is more than 0 kg; a degree of dehydration is 0 % (none) or
+    // more, and less than the whole body.
+    const Limits expected[] = {{"w", {0, false}, NO_LIMIT}, {"pct", {0, true}, {100, false}}};
+    const ToolDefinition& tool = builtInTool();
+    ASSERT_EQ(tool.inputCount, 2);
+    for (int32_t i = 0; i < tool.inputCount; ++i) {
+        const InputField& input = tool.inputs[i];
+        EXPECT_STREQ(input.key, expected[i].key);
+        for (const auto& [shown, wanted] : {std::pair{input.possibleMin, expected[i].min},
+                                            {input.possibleMax, expected[i].max}}) {
+            EXPECT_TRUE(shown.value == wanted.value ||
+                        (std::isnan(shown.value) && std::isnan(wanted.value)))
+                << expected[i].key;
+            EXPECT_EQ(shown.included, wanted.included) << expected[i].key;
+        }
     }
 }
 

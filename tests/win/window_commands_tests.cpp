@@ -61,12 +61,13 @@ std::wstring clipboardText() {
 }
 
 TEST(PutOnClipboard, PutsNameLineBreakAndText) {
-    ASSERT_TRUE(putOnClipboard(nullptr, L"Varnel", L"累积损失：750 ml\r\n—— 轻度"));
+    ASSERT_EQ(putOnClipboard(nullptr, L"Varnel", L"累积损失：750 ml\r\n—— 轻度"),
+              ClipboardOutcome::Copied);
     EXPECT_EQ(clipboardText(), L"Varnel\r\n累积损失：750 ml\r\n—— 轻度");
 }
 
 TEST(PutOnClipboard, ReportsAClipboardHeldElsewhere) {
-    ASSERT_TRUE(putOnClipboard(nullptr, L"old", L"content"));
+    ASSERT_EQ(putOnClipboard(nullptr, L"old", L"content"), ClipboardOutcome::Copied);
     std::mutex mutex;
     std::condition_variable changed;
     bool held = false;
@@ -95,7 +96,7 @@ TEST(PutOnClipboard, ReportsAClipboardHeldElsewhere) {
     }
     HWND owner =
         CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-    EXPECT_FALSE(putOnClipboard(owner, L"Varnel", L"new"));
+    EXPECT_EQ(putOnClipboard(owner, L"Varnel", L"new"), ClipboardOutcome::Untouched);
     DestroyWindow(owner);
     {
         std::lock_guard lock(mutex);

@@ -3,7 +3,10 @@
 # the CJK font mappings, an Xvfb display and a persistent wineserver.
 #   session.sh start DIR [--no-display]   session.sh stop DIR
 # or one part at a time (the end-to-end tests' fixtures):
-#   session.sh prefix DIR                 makes the prefix unless it is ready
+#   session.sh prefix DIR [--desktop WxH] makes the prefix unless it is ready;
+#                                         with a size, every program of the
+#                                         prefix runs inside a Wine desktop
+#                                         of that size
 #   session.sh display DIR                session.sh stop-display DIR
 #   session.sh server DIR                 session.sh stop-server DIR
 # Only what was started here is stopped: Xvfb by its recorded pid, the
@@ -94,6 +97,18 @@ start_server() {
     "$WINE" wineboot </dev/null >/dev/null 2>&1
 }
 
+# Runs every program of the prefix inside one Wine desktop of size $1, where
+# Wine activates and focuses windows as Windows does: without a window
+# manager, the test display alone gives the focus back to no window once a
+# message box has closed.
+set_desktop() {
+    "$WINE" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f \
+        </dev/null >/dev/null 2>&1
+    "$WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "$1" /f \
+        </dev/null >/dev/null 2>&1
+    "$SERVER" -w
+}
+
 case $action in
 start)
     if [ "${3:-}" != "--no-display" ]; then
@@ -110,6 +125,9 @@ stop)
 prefix)
     use_display
     make_prefix
+    if [ "${3:-}" = "--desktop" ]; then
+        set_desktop "${4:?a desktop size WxH}"
+    fi
     ;;
 display)
     start_display
