@@ -41,9 +41,6 @@ def shoot(window, layout, name):
     assert struct.unpack(">II", header[16:24]) == tuple(layout.boxes["client"][2:]), name
 
 
-# The question before a weight outside its plausible range is used.
-
-
 # One window through the four pictures: the guide tells this story in order.
 def test_guide_screenshots(shots, window, layout):
     verdict = layout.boxes["verdict"]
