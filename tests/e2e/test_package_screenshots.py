@@ -8,7 +8,7 @@ import struct
 
 import pytest
 
-from expected_texts import MILD, PLACEHOLDER, QUESTION, SEVERE, WEIGHT_RANGE
+from expected_texts import MILD, PLACEHOLDER, QUESTION, QUESTION_150_KG, SEVERE
 from winetest import BUILD_DIR
 from window_driver import answer_box, box, status_shows, wait_for
 
@@ -41,10 +41,6 @@ def shoot(window, layout, name):
     assert struct.unpack(">II", header[16:24]) == tuple(layout.boxes["client"][2:]), name
 
 
-# The question before a weight outside its plausible range is used.
-QUESTION_TEXT = f"体重 150 kg 不在常见范围 {WEIGHT_RANGE} 内。\r\n\r\n仍按这些数值计算吗？"
-
-
 # One window through the four pictures: the guide tells this story in order.
 def test_guide_screenshots(shots, window, layout):
     verdict = layout.boxes["verdict"]
@@ -75,7 +71,7 @@ def test_guide_screenshots(shots, window, layout):
     window.type_into(layout.field(0), "150")
     window.key("F5")
     shown = box(QUESTION)
-    assert shown is not None and shown["text"] == QUESTION_TEXT
+    assert shown is not None and shown["text"] == QUESTION_150_KG
     client_x, client_y, client_width, client_height = window.refresh()["client"]
     x, y, width, height = shown["rect"]
     assert client_x <= x and x + width <= client_x + client_width
