@@ -81,3 +81,14 @@ telm_package_test(version_edit test_version_edit.py)
 # The licence texts of the notices against the Debian copyright files they
 # come from; needs no package.
 telm_package_test(package_notices test_notices.py)
+
+# Nothing that ships imports a function that Windows 7 SP1 without updates
+# lacks: the exes (read with their symbols, for the delay-import table), the
+# setup (whose stub is also the uninstaller NSIS writes) and every NSIS plugin
+# of the setup's target, whichever of them it packs.
+file(GLOB TELM_NSIS_PLUGINS /usr/share/nsis/Plugins/amd64-unicode/*.dll)
+add_test(NAME package_minimum_windows
+         COMMAND python3 ${DEPLOY_DIR}/check_minimum_windows.py
+                 $<TARGET_FILE:TelmMedTool> $<TARGET_FILE:telm_uninstall>
+                 ${TELM_PACKAGE_DIR}/${TELM_PACKAGE_NAME}-setup.exe ${TELM_NSIS_PLUGINS})
+set_tests_properties(package_minimum_windows PROPERTIES FIXTURES_REQUIRED package)
