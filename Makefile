@@ -14,6 +14,7 @@ EXE := $(WIN)/TelmMedTool.exe
 # (e2fsprogs) makes a record file refuse writing.
 PACKAGES := cmake make g++ googletest libgtest-dev python3 python3-pytest python3-markdown \
 	g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine64 \
+	g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 wine32:i386 \
 	xvfb xdotool xclip x11-utils imagemagick fonts-wqy-microhei fonts-dejavu-core nsis \
 	clang libclang-rt-14-dev clang-tidy cppcheck valgrind \
 	libreoffice-calc-nogui wixl msitools osslsigncode openssl libfast-float-dev \
@@ -26,17 +27,22 @@ PACKAGES := cmake make g++ googletest libgtest-dev python3 python3-pytest python
 export LANG := C.UTF-8
 export LC_ALL := C.UTF-8
 
-.PHONY: all deps build build-win build-native build-asan test test-wine test-hardening run clean \
+.PHONY: all deps build build-win build-win32 build-native build-asan test test-wine test-hardening run clean \
 	bench bench-check clean-room \
 	fuzz fuzz-smoke build-fuzz memcheck lint mutate
 
 all: build
 
 # Installs only what is missing, so repeated runs stay offline and fast.
+# wine32:i386 is how Debian's Wine runs 32-bit programs: it needs the i386
+# architecture, added once.
 deps:
 	@missing=""; for p in $(PACKAGES); do \
 		dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'ok installed' || missing="$$missing $$p"; \
 	done; \
+	case "$$missing" in *:i386*) \
+		dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386;; \
+	esac; \
 	if [ -n "$$missing" ]; then \
 		echo "Installing:$$missing"; \
 		apt-get update && DEBIAN_FRONTEND=noninteractive \
@@ -49,6 +55,13 @@ build-win: deps
 	cmake -S . -B $(WIN) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 		-DCMAKE_BUILD_TYPE=Release
 	cmake --build $(WIN) -j $(JOBS)
+
+# The 32-bit build of the same sources (i686, SSE2 floating point).
+WIN32_BUILD := $(BUILD)/win32
+build-win32: deps
+	cmake -S . -B $(WIN32_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake \
+		-DCMAKE_BUILD_TYPE=Release
+	cmake --build $(WIN32_BUILD) -j $(JOBS)
 
 build-native: deps
 	cmake -S . -B $(NATIVE) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_EXPORT_COMPILE_COMMANDS=ON

@@ -126,11 +126,12 @@ RUNTIME = {
     "msvcrt.dll": """
         ___lc_codepage_func ___mb_cur_max_func __dllonexit __getmainargs __iob_func
         __lconv_init __set_app_type __setusermatherr __wgetmainargs __winitenv _acmdln
-        _amsg_exit _cexit _commode _errno _except_handler3 _fmode _fpreset _initterm
-        _localtime64 _lock _onexit _time64 _unlock _wcmdln abort acos asin atan calloc
-        cosh exit fprintf fputc fputs fputwc free fwprintf fwrite localeconv log10 malloc
-        memchr memcmp memcpy memmove memset realloc signal sinh strcmp strerror strlen
-        strncmp tan tanh vfprintf wcslen
+        __mb_cur_max __p__commode __p__fmode __p__wcmdln _amsg_exit _cexit _commode
+        _errno _except_handler3 _fmode _fpreset _initterm _iob _localtime64 _lock _onexit
+        _time64 _unlock _wcmdln abort acos asin atan atoi calloc cosh exit fprintf fputc
+        fputs fputwc free fwprintf fwrite localeconv localtime log10 malloc memchr memcmp
+        memcpy memmove memset realloc setlocale signal sinh strchr strcmp strerror strlen
+        strncmp tan tanh time vfprintf wcslen
         """,
     "kernel32.dll": "__C_specific_handler",
 }
