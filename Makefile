@@ -27,7 +27,8 @@ PACKAGES := cmake make g++ googletest libgtest-dev python3 python3-pytest python
 export LANG := C.UTF-8
 export LC_ALL := C.UTF-8
 
-.PHONY: all deps build build-win build-win32 build-native build-asan test test-wine test-hardening run clean \
+.PHONY: all deps build build-win build-win32 build-native build-asan test test-wine test-win32 \
+	test-hardening run clean \
 	bench bench-check clean-room \
 	fuzz fuzz-smoke build-fuzz memcheck lint mutate
 
@@ -74,17 +75,33 @@ build-asan: deps
 # The tests under Wine spend most of their time waiting on the window, so
 # the sanitizer and fuzzing builds, their tests and the hardening run beside
 # them; each part's output is shown whole once it ends.
-test: build
+test: build build-win32
 	cd $(NATIVE) && ctest --output-on-failure
 	$(MAKE) --no-print-directory -j2 --output-sync=target test-wine test-hardening
+	$(MAKE) --no-print-directory test-win32
 
 # Two tests at a time: an end-to-end file (mostly waiting on the window)
 # beside a package test (mostly building); tests/CMakeLists.txt keeps two of
 # one kind apart.
-test-wine: build-win
+test-wine: build-win build-win32
 	cd $(WIN) && ctest -j2 --output-on-failure
 	@echo "End-to-end tests (pytest):"; for log in $(WIN)/e2e-logs/*.log; do \
 		printf '%s: %s\n' "$$(basename $$log .log)" "$$(tail -n 1 $$log)"; done
+
+# The 32-bit build: its static checks (imports, headers) always; its runs
+# under Wine (unit tests, the native-versus-Windows check, the self-test
+# report and five window results against the 64-bit build's) where this
+# machine runs 32-bit programs, else one line says what was not run.
+test-win32: build-win32 build-win build-native
+	cd $(WIN32_BUILD) && ctest -L win32-static --output-on-failure
+	@reason=$$(tests/wine/runs_32bit.sh); status=$$?; \
+	if [ $$status -eq 0 ]; then \
+		cd $(WIN32_BUILD) && ctest -L win32-run --output-on-failure; \
+	elif [ $$status -eq 77 ]; then \
+		echo "NOT RUN: the 32-bit build's self-test, unit tests and window under Wine; $$reason"; \
+	else \
+		echo "FAIL: $$reason"; exit 1; \
+	fi
 
 test-hardening: build-asan build-fuzz
 	cd $(SANITIZE) && ctest --output-on-failure
@@ -145,15 +162,16 @@ run: build-win
 	fi
 
 # The portable ZIP, the per-user installer, the per-machine MSI and the
-# symbols archive with SHA256SUMS, copied to $(DIST); signed when
+# symbols archive of the 64-bit build, the ZIP, MSI and symbols of the 32-bit
+# build (cmake/make-package-win32.cmake) and SHA256SUMS, copied to $(DIST); signed when
 # TELM_SIGN_PFX names a certificate (see README). The user guide in them shows
 # screenshots that an end-to-end test takes of this build, so ctest runs that
 # test (in its Wine session) before packing; `make test` makes and tests the
 # packages the same way.
 DIST ?= dist
 .PHONY: package
-package: build-win
-	cd $(WIN) && ctest -R '^package_build$$' --output-on-failure
+package: build-win build-win32
+	cd $(WIN) && ctest -R '^package_build(_win32)?$$' --output-on-failure
 	mkdir -p $(DIST)
 	rm -f $(DIST)/TelmMedTool-* $(DIST)/SHA256SUMS
 	cp $(WIN)/packages/TelmMedTool-* $(WIN)/packages/SHA256SUMS $(DIST)/

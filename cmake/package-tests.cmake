@@ -92,3 +92,22 @@ add_test(NAME package_minimum_windows
                  $<TARGET_FILE:TelmMedTool> $<TARGET_FILE:telm_uninstall>
                  ${TELM_PACKAGE_DIR}/${TELM_PACKAGE_NAME}-setup.exe ${TELM_NSIS_PLUGINS})
 set_tests_properties(package_minimum_windows PROPERTIES FIXTURES_REQUIRED package)
+
+# The 32-bit build's packages beside the 64-bit ones (the 32-bit tree of the
+# same sources, `make build-win32`): its ZIP, MSI, symbols and bill of
+# materials join the release and its SHA256SUMS.
+set(TELM_WIN32_DIR ${CMAKE_BINARY_DIR}/../win32
+    CACHE PATH "The 32-bit build tree of the same sources, whose packages join the release")
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    add_test(NAME package_build_win32
+             COMMAND ${CMAKE_COMMAND} -DBINARY_DIR=${TELM_WIN32_DIR} -DRELEASE_DIR=${TELM_PACKAGE_DIR}
+                     -DSHOTS_DIR=${TELM_GUIDE_DIR}/shots
+                     -P ${CMAKE_SOURCE_DIR}/cmake/make-package-win32.cmake)
+    set_tests_properties(package_build_win32 PROPERTIES FIXTURES_REQUIRED package
+                         FIXTURES_SETUP package_win32 TIMEOUT 600 RESOURCE_LOCK packages)
+    telm_package_test(package_msi_win32 test_msi_win32.py)
+    set_tests_properties(package_msi_win32 PROPERTIES FIXTURES_REQUIRED package_win32)
+    set_property(TEST package_msi_win32 APPEND PROPERTY ENVIRONMENT
+                 "TELM_WIN32_DIR=${TELM_WIN32_DIR}")
+    # The 32-bit exes are held to Windows 7 in their own tree (exe_minimum_windows).
+endif()
