@@ -38,7 +38,7 @@ def self_test_report(exe, name):
 def test_self_test_report_is_the_64_bit_one(wine_server):
     report_32 = self_test_report(winetest.EXE, "win32-selftest")
     assert report_32 == self_test_report(EXE_64, "win64-selftest")
-    assert report_32 == winetest.SELF_TEST_REPORT.encode("utf-8")
+    assert report_32 == winetest.SELF_TEST_REPORT
 
 
 @pytest.mark.parametrize("weight, percent", CASES, ids=[f"{w}kg-{p}pct" for w, p in CASES])
