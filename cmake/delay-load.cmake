@@ -16,30 +16,21 @@ if(NOT CMAKE_DLLTOOL)
     message(FATAL_ERROR "dlltool was not found; it makes the delay-import libraries")
 endif()
 
-# Sets out_var to a copy of the .def file def made in the build tree with
-# each function's stdcall decoration, which cmake/decorate_def.py reads from
-# the toolchain's import library of dll.
-function(telm_decorated_def dll def out_var)
-    find_library(TELM_${dll}_IMPORT_LIBRARY ${dll})
-    if(NOT TELM_${dll}_IMPORT_LIBRARY)
-        message(FATAL_ERROR "the import library of ${dll}.dll was not found")
-    endif()
-    if(NOT CMAKE_NM)
-        message(FATAL_ERROR "nm was not found; it reads the stdcall names of ${dll}.dll")
-    endif()
-    set(decorated ${CMAKE_BINARY_DIR}/delay-load/${dll}.def)
-    add_custom_command(OUTPUT ${decorated}
-                       COMMAND python3 ${CMAKE_SOURCE_DIR}/cmake/decorate_def.py
-                               ${CMAKE_NM} ${TELM_${dll}_IMPORT_LIBRARY} ${def} ${decorated}
-                       DEPENDS ${def} ${CMAKE_SOURCE_DIR}/cmake/decorate_def.py
-                       COMMENT "Decorating the 32-bit names of ${dll}.dll"
-                       VERBATIM)
-    set(${out_var} ${decorated} PARENT_SCOPE)
-endfunction()
-
 # Delay-loads each DLL named after TARGET, e.g. telm_delay_load(app user32).
 # Each DLL's library is made once, for every exe that delay-loads it.
+#
+# The 32-bit build imports these DLLs normally instead. Debian 12's GNU ld
+# 2.40 for i686 writes zeros for the delay-import address table that dlltool
+# (--output-delaylib, with stdcall names and --kill-at) gives it: every first
+# call into a delay-loaded DLL jumped to address 0 (seen under 32-bit Wine;
+# a two-line program shows it). User32, GDI32 and Shell32 are known DLLs of
+# every Windows from 7 on, mapped from System32 whatever lies beside the exe;
+# the cost is the window system's start-up in the headless self-test.
 function(telm_delay_load target)
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+        target_link_libraries(${target} PRIVATE ${ARGN})
+        return()
+    endif()
     set(dir ${CMAKE_BINARY_DIR}/delay-load)
     file(MAKE_DIRECTORY ${dir})
     foreach(dll IN LISTS ARGN)
@@ -50,16 +41,8 @@ function(telm_delay_load target)
         set(name lib${dll}-delay.a)
         set(lib ${dir}/${name})
         if(NOT TARGET telm_${dll}_delay_load)
-            set(kill_at "")
-            if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-                # 32-bit: the program links to the stdcall names (Name@N),
-                # the DLL exports the plain ones (--kill-at).
-                telm_decorated_def(${dll} ${def} def)
-                set(kill_at --kill-at)
-            endif()
             add_custom_command(OUTPUT ${lib}
-                               COMMAND ${CMAKE_DLLTOOL} ${kill_at} --input-def ${def}
-                                       --output-delaylib ${name}
+                               COMMAND ${CMAKE_DLLTOOL} --input-def ${def} --output-delaylib ${name}
                                WORKING_DIRECTORY ${dir}
                                DEPENDS ${def}
                                COMMENT "Making the delay-import library of ${dll}.dll"
