@@ -17,5 +17,7 @@ set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
 set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
 # Static runtime: the exe must need no MinGW DLL on a ward computer.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-# Wine starts its 32-bit loader itself from wine64 where wine32 is installed.
-set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine64)
+# Wine starts its 32-bit loader itself from wine64 where wine32 is installed,
+# in a prefix made since (one made before has no 32-bit system folder): the
+# test session's own, which cmake/wine-run.sh takes from TELM_WINE_DIR.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh)
