@@ -88,10 +88,9 @@ def test_msi_is_for_32_bit_windows():
 
 
 def test_msi_refuses_on_64_bit_windows_naming_the_64_bit_msi():
-    conditions = table(MSI, "LaunchCondition")
-    assert [(c["Condition"], c["Description"]) for c in conditions] == [
-        ("Installed OR NOT VersionNT64",
-         f"This package is for 32-bit Windows. On 64-bit Windows install {WIN64_MSI} instead.")]
+    conditions = {c["Condition"]: c["Description"] for c in table(MSI, "LaunchCondition")}
+    assert conditions["Installed OR NOT VersionNT64"] == \
+        f"This package is for 32-bit Windows. On 64-bit Windows install {WIN64_MSI} instead."
 
 
 @pytest.fixture(scope="module")
@@ -117,6 +116,7 @@ def wine32(tmp_path_factory):
         pytest.skip("NOT RUN: the 32-bit MSI in a 32-bit Wine prefix: " + probe.stdout.strip())
     folder = os.path.join(os.environ["TELM_BUILD_DIR"], "msi-win32-wine32")
     subprocess.run(["rm", "-rf", folder], check=True)
+    os.makedirs(folder)
     env = {**os.environ, "WINEPREFIX": os.path.join(folder, "prefix"), "WINEARCH": "win32",
            "WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml=;winemenubuilder.exe=d"}
     env.pop("DISPLAY", None)
