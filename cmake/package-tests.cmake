@@ -86,12 +86,15 @@ telm_package_test(package_notices test_notices.py)
 # lacks: the exes (read with their symbols, for the delay-import table), the
 # setup (whose stub is also the uninstaller NSIS writes) and every NSIS plugin
 # of the setup's target, whichever of them it packs.
-file(GLOB TELM_NSIS_PLUGINS /usr/share/nsis/Plugins/amd64-unicode/*.dll)
-add_test(NAME package_minimum_windows
-         COMMAND python3 ${DEPLOY_DIR}/check_minimum_windows.py
-                 $<TARGET_FILE:TelmMedTool> $<TARGET_FILE:telm_uninstall>
-                 ${TELM_PACKAGE_DIR}/${TELM_PACKAGE_NAME}-setup.exe ${TELM_NSIS_PLUGINS})
-set_tests_properties(package_minimum_windows PROPERTIES FIXTURES_REQUIRED package)
+# (The 32-bit tree, which makes no setup, checks its exes as exe_minimum_windows.)
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    file(GLOB TELM_NSIS_PLUGINS /usr/share/nsis/Plugins/amd64-unicode/*.dll)
+    add_test(NAME package_minimum_windows
+             COMMAND python3 ${DEPLOY_DIR}/check_minimum_windows.py
+                     $<TARGET_FILE:TelmMedTool> $<TARGET_FILE:telm_uninstall>
+                     ${TELM_PACKAGE_DIR}/${TELM_PACKAGE_NAME}-setup.exe ${TELM_NSIS_PLUGINS})
+    set_tests_properties(package_minimum_windows PROPERTIES FIXTURES_REQUIRED package)
+endif()
 
 # The 32-bit build's packages beside the 64-bit ones (the 32-bit tree of the
 # same sources, `make build-win32`): its ZIP, MSI, symbols and bill of
