@@ -14,6 +14,7 @@ EXE := $(WIN)/TelmMedTool.exe
 # (e2fsprogs) makes a record file refuse writing.
 PACKAGES := cmake make g++ googletest libgtest-dev python3 python3-pytest python3-markdown \
 	g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine64 \
+	g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 wine32:i386 \
 	xvfb xdotool xclip x11-utils imagemagick fonts-wqy-microhei fonts-dejavu-core nsis \
 	clang libclang-rt-14-dev clang-tidy cppcheck valgrind \
 	libreoffice-calc-nogui wixl msitools osslsigncode openssl libfast-float-dev \
@@ -26,17 +27,23 @@ PACKAGES := cmake make g++ googletest libgtest-dev python3 python3-pytest python
 export LANG := C.UTF-8
 export LC_ALL := C.UTF-8
 
-.PHONY: all deps build build-win build-native build-asan test test-wine test-hardening run clean \
+.PHONY: all deps build build-win build-win32 build-native build-asan test test-wine test-win32 \
+	test-hardening run clean \
 	bench bench-check clean-room \
 	fuzz fuzz-smoke build-fuzz memcheck lint mutate
 
 all: build
 
 # Installs only what is missing, so repeated runs stay offline and fast.
+# wine32:i386 is how Debian's Wine runs 32-bit programs: it needs the i386
+# architecture, added once.
 deps:
 	@missing=""; for p in $(PACKAGES); do \
 		dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'ok installed' || missing="$$missing $$p"; \
 	done; \
+	case "$$missing" in *:i386*) \
+		dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386;; \
+	esac; \
 	if [ -n "$$missing" ]; then \
 		echo "Installing:$$missing"; \
 		apt-get update && DEBIAN_FRONTEND=noninteractive \
@@ -50,6 +57,13 @@ build-win: deps
 		-DCMAKE_BUILD_TYPE=Release
 	cmake --build $(WIN) -j $(JOBS)
 
+# The 32-bit build of the same sources (i686, SSE2 floating point).
+WIN32_BUILD := $(BUILD)/win32
+build-win32: deps
+	cmake -S . -B $(WIN32_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake \
+		-DCMAKE_BUILD_TYPE=Release
+	cmake --build $(WIN32_BUILD) -j $(JOBS)
+
 build-native: deps
 	cmake -S . -B $(NATIVE) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 	cmake --build $(NATIVE) -j $(JOBS)
@@ -61,17 +75,33 @@ build-asan: deps
 # The tests under Wine spend most of their time waiting on the window, so
 # the sanitizer and fuzzing builds, their tests and the hardening run beside
 # them; each part's output is shown whole once it ends.
-test: build
+test: build build-win32
 	cd $(NATIVE) && ctest --output-on-failure
 	$(MAKE) --no-print-directory -j2 --output-sync=target test-wine test-hardening
+	$(MAKE) --no-print-directory test-win32
 
 # Two tests at a time: an end-to-end file (mostly waiting on the window)
 # beside a package test (mostly building); tests/CMakeLists.txt keeps two of
 # one kind apart.
-test-wine: build-win
+test-wine: build-win build-win32
 	cd $(WIN) && ctest -j2 --output-on-failure
 	@echo "End-to-end tests (pytest):"; for log in $(WIN)/e2e-logs/*.log; do \
 		printf '%s: %s\n' "$$(basename $$log .log)" "$$(tail -n 1 $$log)"; done
+
+# The 32-bit build: its static checks (imports, headers) always; its runs
+# under Wine (unit tests, the native-versus-Windows check, the self-test
+# report and five window results against the 64-bit build's) where this
+# machine runs 32-bit programs, else one line says what was not run.
+test-win32: build-win32 build-win build-native
+	cd $(WIN32_BUILD) && ctest -L win32-static --output-on-failure
+	@reason=$$(tests/wine/runs_32bit.sh); status=$$?; \
+	if [ $$status -eq 0 ]; then \
+		cd $(WIN32_BUILD) && ctest -L win32-run --output-on-failure; \
+	elif [ $$status -eq 77 ]; then \
+		echo "NOT RUN: the 32-bit build's self-test, unit tests and window under Wine; $$reason"; \
+	else \
+		echo "FAIL: $$reason"; exit 1; \
+	fi
 
 test-hardening: build-asan build-fuzz
 	cd $(SANITIZE) && ctest --output-on-failure
@@ -132,15 +162,16 @@ run: build-win
 	fi
 
 # The portable ZIP, the per-user installer, the per-machine MSI and the
-# symbols archive with SHA256SUMS, copied to $(DIST); signed when
+# symbols archive of the 64-bit build, the ZIP, MSI and symbols of the 32-bit
+# build (cmake/make-package-win32.cmake) and SHA256SUMS, copied to $(DIST); signed when
 # TELM_SIGN_PFX names a certificate (see README). The user guide in them shows
 # screenshots that an end-to-end test takes of this build, so ctest runs that
 # test (in its Wine session) before packing; `make test` makes and tests the
 # packages the same way.
 DIST ?= dist
 .PHONY: package
-package: build-win
-	cd $(WIN) && ctest -R '^package_build$$' --output-on-failure
+package: build-win build-win32
+	cd $(WIN) && ctest -R '^package_build(_win32)?$$' --output-on-failure
 	mkdir -p $(DIST)
 	rm -f $(DIST)/TelmMedTool-* $(DIST)/SHA256SUMS
 	cp $(WIN)/packages/TelmMedTool-* $(WIN)/packages/SHA256SUMS $(DIST)/

@@ -3,6 +3,7 @@
 #include "app/self_test.h"
 #include "engine/text.h"
 #include "engine/tool.h"
+#include "platform/system_dlls.h"
 #include "ui/main_window.h"
 
 #include <windows.h>
@@ -12,7 +13,7 @@
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     // User32, GDI32 and Shell32 are delay-loaded: from System32 only, never a
     // file of that name planted beside the exe (a Downloads folder, a share).
-    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+    loadSystemDllsFromSystem32Only();
     wchar_t reportPath[REPORT_PATH_CAPACITY];
     if (findSelfTestSwitch(GetCommandLineW(), reportPath, countOf(reportPath))) {
         return runSelfTest(reportPath);

@@ -14,6 +14,7 @@
 
 #include "app/uninstall_arguments.h"
 #include "engine/text.h"
+#include "platform/system_dlls.h"
 #include "resources/uninstall_texts.h"
 
 namespace {
@@ -138,7 +139,7 @@ int WINAPI wWinMain([[maybe_unused]] HINSTANCE instance, [[maybe_unused]] HINSTA
                     [[maybe_unused]] PWSTR commandLine, [[maybe_unused]] int show) {
     // User32 is delay-loaded: from System32 only, never a file planted
     // beside this exe.
-    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+    loadSystemDllsFromSystem32Only();
     // The whole line, read as the uninstaller reads its own.
     const wchar_t* arguments = argumentsAfterProgram(GetCommandLineW());
     wchar_t self[kCommandCapacity];

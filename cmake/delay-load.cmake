@@ -18,7 +18,19 @@ endif()
 
 # Delay-loads each DLL named after TARGET, e.g. telm_delay_load(app user32).
 # Each DLL's library is made once, for every exe that delay-loads it.
+#
+# The 32-bit build imports these DLLs normally instead. Debian 12's GNU ld
+# 2.40 for i686 writes zeros for the delay-import address table that dlltool
+# (--output-delaylib, with stdcall names and --kill-at) gives it: every first
+# call into a delay-loaded DLL jumped to address 0 (seen under 32-bit Wine;
+# a two-line program shows it). User32, GDI32 and Shell32 are known DLLs of
+# every Windows from 7 on, mapped from System32 whatever lies beside the exe;
+# the cost is the window system's start-up in the headless self-test.
 function(telm_delay_load target)
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+        target_link_libraries(${target} PRIVATE ${ARGN})
+        return()
+    endif()
     set(dir ${CMAKE_BINARY_DIR}/delay-load)
     file(MAKE_DIRECTORY ${dir})
     foreach(dll IN LISTS ARGN)

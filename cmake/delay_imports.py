@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Prints the delay-import table of a 64-bit Windows exe, one "dll function"
+"""Prints the delay-import table of a Windows exe (32- or 64-bit), one "dll function"
 line per function (DLL names in lower case, "#N" for an import by ordinal).
 
 usage: delay_imports.py EXE
@@ -14,27 +14,36 @@ import struct
 import subprocess
 import sys
 
-NM = "x86_64-w64-mingw32-nm"
 DESCRIPTOR_BYTES = 32
-DESCRIPTOR_SYMBOL = "__DELAY_IMPORT_DESCRIPTOR_"
+# dlltool's name for a descriptor, after the leading underscores that 32-bit
+# symbols carry one more of.
+DESCRIPTOR_SYMBOL = "DELAY_IMPORT_DESCRIPTOR_"
+PE32 = 0x10B
+PE32_PLUS = 0x20B
 
 
 class Image:
-    """The sections of a PE32+ file, read by relative virtual address."""
+    """The sections of a PE32 or PE32+ file, read by relative virtual address."""
 
     def __init__(self, path):
         with open(path, "rb") as f:
             self.data = f.read()
         pe = struct.unpack_from("<I", self.data, 0x3C)[0]
         optional = pe + 24
-        if (self.data[pe:pe + 4] != b"PE\0\0"
-                or struct.unpack_from("<H", self.data, optional)[0] != 0x20B):
-            raise ValueError(f"{path} is not a 64-bit PE image")
+        magic = struct.unpack_from("<H", self.data, optional)[0]
+        if self.data[pe:pe + 4] != b"PE\0\0" or magic not in (PE32, PE32_PLUS):
+            raise ValueError(f"{path} is not a PE image")
+        self.wide = magic == PE32_PLUS
+        self.nm = "x86_64-w64-mingw32-nm" if self.wide else "i686-w64-mingw32-nm"
         section_count, = struct.unpack_from("<H", self.data, pe + 6)
         optional_size, = struct.unpack_from("<H", self.data, pe + 20)
-        self.image_base, = struct.unpack_from("<Q", self.data, optional + 24)
+        if self.wide:
+            self.image_base, = struct.unpack_from("<Q", self.data, optional + 24)
+        else:
+            self.image_base, = struct.unpack_from("<I", self.data, optional + 28)
         # Data directory 13: the delay-import descriptors.
-        self.delay_directory, = struct.unpack_from("<I", self.data, optional + 112 + 13 * 8)
+        directories = optional + (112 if self.wide else 96)
+        self.delay_directory, = struct.unpack_from("<I", self.data, directories + 13 * 8)
         # Each as (virtual size, address, raw size, file offset).
         self.sections = [struct.unpack_from("<IIII", self.data, optional + optional_size + 40 * i + 8)
                          for i in range(section_count)]
@@ -61,12 +70,12 @@ def descriptor_addresses(image, path):
             found.append(rva)
             rva += DESCRIPTOR_BYTES
         return found
-    nm = subprocess.run([NM, path], capture_output=True, text=True)
+    nm = subprocess.run([image.nm, path], capture_output=True, text=True)
     if nm.returncode != 0 or not nm.stdout.strip():
         raise ValueError(f"{path} has neither a delay-import directory nor symbols to find it by")
     return [int(fields[0], 16) - image.image_base
             for fields in (line.split() for line in nm.stdout.splitlines())
-            if len(fields) == 3 and fields[2].startswith(DESCRIPTOR_SYMBOL)]
+            if len(fields) == 3 and fields[2].lstrip("_").startswith(DESCRIPTOR_SYMBOL)]
 
 
 def delay_imports(path):
@@ -79,10 +88,11 @@ def delay_imports(path):
         shift = 0 if attributes & 1 else image.image_base
         dll = image.name(dll - shift).lower()
         entry = names - shift
-        while thunk := image.read("<Q", entry)[0]:
-            by_ordinal = thunk >> 63
+        thunk_format, thunk_bytes, ordinal_bit = ("<Q", 8, 63) if image.wide else ("<I", 4, 31)
+        while thunk := image.read(thunk_format, entry)[0]:
+            by_ordinal = thunk >> ordinal_bit
             found.append((dll, f"#{thunk & 0xFFFF}" if by_ordinal else image.name((thunk & 0x7FFFFFFF) + 2)))
-            entry += 8
+            entry += thunk_bytes
     return found
 
 

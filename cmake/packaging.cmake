@@ -15,12 +15,24 @@ set(TELM_GUIDE_DIR ${CMAKE_BINARY_DIR}/guide)
 set(TELM_GUIDE_HTML ${TELM_GUIDE_DIR}/user-guide.zh-CN.html)
 set(TELM_PACKAGE_DIR ${CMAKE_BINARY_DIR}/packages)
 set(TELM_SHIP_DIR ${CMAKE_BINARY_DIR}/ship)
-set(TELM_PACKAGE_NAME TelmMedTool-${PROJECT_VERSION}-win64)
+# win64 or win32 (cmake/mingw-w64-i686.cmake), the build the packages hold.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(TELM_ARCHITECTURE win32)
+else()
+    set(TELM_ARCHITECTURE win64)
+endif()
+set(TELM_PACKAGE_NAME TelmMedTool-${PROJECT_VERSION}-${TELM_ARCHITECTURE})
 
 # The MSI's product identity. The UpgradeCode never changes; the ProductCode
 # is derived from it and the version, so that two builds of one version are
 # one product and a new version is a new product that upgrades the old one.
 set(TELM_UPGRADE_CODE C64113A8-3511-4618-86A0-E4C2CC795455)
+# The 32-bit MSI is a product of its own (one PC holds one of the two): its
+# UpgradeCode is derived from the 64-bit one, so is never typed twice.
+if(TELM_ARCHITECTURE STREQUAL win32)
+    string(UUID TELM_UPGRADE_CODE NAMESPACE ${TELM_UPGRADE_CODE} NAME "TelmMedTool win32"
+           TYPE SHA1 UPPER)
+endif()
 string(UUID TELM_PRODUCT_CODE NAMESPACE ${TELM_UPGRADE_CODE} NAME "TelmMedTool ${PROJECT_VERSION}"
        TYPE SHA1 UPPER)
 

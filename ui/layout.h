@@ -68,7 +68,11 @@ struct FontSpec {
     int weight;
 };
 
+// The window's face, from Windows 8 on; Windows 7 has only Microsoft YaHei
+// (微软雅黑), of the same design and metrics, which the window takes where
+// the first is missing (asked once at start).
 inline constexpr wchar_t UI_FACE[] = L"Microsoft YaHei UI";
+inline constexpr wchar_t UI_FACE_WINDOWS_7[] = L"Microsoft YaHei";
 inline constexpr wchar_t RESULT_FACE[] = L"Consolas";
 inline constexpr FontSpec TITLE_FONT = {UI_FACE, 27, FW_BOLD};
 inline constexpr FontSpec HEADING_FONT = {UI_FACE, 14, FW_NORMAL}; // also the subtitle

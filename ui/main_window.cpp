@@ -16,21 +16,42 @@ const wchar_t WINDOW_CLASS[] = L"TelmMedToolWnd";
 constexpr DWORD WINDOW_STYLE = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr int ICON_RESOURCE_ID = 1;
 
-HFONT makeFont(const FontSpec& font) {
+int CALLBACK noteFaceFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+    *reinterpret_cast<bool*>(found) = true;
+    return 0;
+}
+
+// UI_FACE where this Windows has it, else UI_FACE_WINDOWS_7: a missing face
+// would be replaced by whatever Windows picks, in other metrics.
+const wchar_t* installedUiFace() {
+    LOGFONTW wanted = {};
+    wanted.lfCharSet = DEFAULT_CHARSET;
+    copyBounded(wanted.lfFaceName, countOf(wanted.lfFaceName), UI_FACE);
+    bool found = false;
+    HDC screen = GetDC(nullptr);
+    EnumFontFamiliesExW(screen, &wanted, noteFaceFound, reinterpret_cast<LPARAM>(&found), 0);
+    ReleaseDC(nullptr, screen);
+    return found ? UI_FACE : UI_FACE_WINDOWS_7;
+}
+
+// The font of spec, in uiFace where spec names UI_FACE.
+HFONT makeFont(const FontSpec& font, const wchar_t* uiFace) {
+    const wchar_t* face = font.face == UI_FACE ? uiFace : font.face;
     return CreateFontW(-font.height, 0, 0, 0, font.weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                       DEFAULT_PITCH | FF_DONTCARE, font.face);
+                       DEFAULT_PITCH | FF_DONTCARE, face);
 }
 
 void makeFontsAndBrushes(MainWindowState& state) {
-    state.titleFont = makeFont(TITLE_FONT);
-    state.headingFont = makeFont(HEADING_FONT);
-    state.labelFont = makeFont(LABEL_FONT);
-    state.inputFont = makeFont(INPUT_FONT);
-    state.verdictFont = makeFont(VERDICT_FONT);
-    state.resultFont = makeFont(RESULT_FONT);
-    state.buttonFont = makeFont(BUTTON_FONT);
-    state.smallFont = makeFont(SMALL_FONT);
+    const wchar_t* uiFace = installedUiFace();
+    state.titleFont = makeFont(TITLE_FONT, uiFace);
+    state.headingFont = makeFont(HEADING_FONT, uiFace);
+    state.labelFont = makeFont(LABEL_FONT, uiFace);
+    state.inputFont = makeFont(INPUT_FONT, uiFace);
+    state.verdictFont = makeFont(VERDICT_FONT, uiFace);
+    state.resultFont = makeFont(RESULT_FONT, uiFace);
+    state.buttonFont = makeFont(BUTTON_FONT, uiFace);
+    state.smallFont = makeFont(SMALL_FONT, uiFace);
     state.whiteBrush = CreateSolidBrush(WHITE);
     state.backgroundBrush = CreateSolidBrush(BACKGROUND_COLOUR);
 }

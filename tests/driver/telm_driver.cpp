@@ -59,6 +59,10 @@
 //                                    would, prints "held" and keeps it open
 //                                    until its standard input ends
 //   telm_driver close                posts WM_CLOSE to the main window
+//   telm_driver measure WIDTH FACE HEIGHT WEIGHT FLAGS TEXT
+//                                    "W H": the size DrawTextW needs for TEXT
+//                                    in that font with FLAGS (DT_ flags;
+//                                    DT_WORDBREAK wraps within WIDTH)
 //   telm_driver keep-desktop         joins Wine's desktop, prints "kept" and
 //                                    stays until its standard input ends (the
 //                                    test session's keeper, see conftest.py)
@@ -624,6 +628,23 @@ int matchText(HWND window, int argc, wchar_t** argv, UINT baseFlags) {
     return 0;
 }
 
+// measure: the extent of TEXT in a font, as DrawTextW's DT_CALCRECT gives it.
+int measureText(int argc, wchar_t** argv) {
+    if (argc < 8) {
+        return usage();
+    }
+    Canvas canvas = makeCanvas(1, 1);
+    HFONT font = makeFont(argv[3], number(argv[4]), number(argv[5]));
+    HGDIOBJ previousFont = SelectObject(canvas.dc, font);
+    RECT box = {0, 0, number(argv[2]), 0};
+    DrawTextW(canvas.dc, argv[7], -1, &box, DT_CALCRECT | static_cast<UINT>(number(argv[6])));
+    SelectObject(canvas.dc, previousFont);
+    DeleteObject(font);
+    freeCanvas(canvas);
+    write(std::to_string(box.right - box.left) + " " + std::to_string(box.bottom - box.top) + "\n");
+    return 0;
+}
+
 // match-edit: the first line of edit control ID's text as the font FACE of
 // HEIGHT and WEIGHT writes it in INK on PAPER, from where the control puts
 // its first character, compared with the screen.
@@ -869,6 +890,9 @@ int runCommand(int argc, wchar_t** argv) {
     }
     if (command == L"set-clipboard") {
         return argc >= 3 ? writeClipboard(argv[2]) : usage();
+    }
+    if (command == L"measure") {
+        return measureText(argc, argv);
     }
     if (command == L"keep-desktop") {
         return keepDesktop();

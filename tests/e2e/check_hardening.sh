@@ -8,16 +8,20 @@
 set -eu
 status=0
 for exe in "$@"; do
-    characteristics=$(x86_64-w64-mingw32-objdump -p "$exe" |
-        awk '$1 == "DllCharacteristics" { print $2 }')
+    header=$(x86_64-w64-mingw32-objdump -p "$exe")
+    characteristics=$(echo "$header" | awk '$1 == "DllCharacteristics" { print $2 }')
+    # High-entropy ASLR exists for 64-bit exes (PE32+, magic 020b) only.
+    flags="0x0040:DYNAMIC_BASE 0x0100:NX_COMPAT 0x8000:TERMINAL_SERVER_AWARE"
+    if echo "$header" | awk '$1 == "Magic" { print $2 }' | grep -qx 020b; then
+        flags="0x0020:HIGH_ENTROPY_VA $flags"
+    fi
     echo "$exe: DllCharacteristics ${characteristics:-missing}"
     if [ -z "$characteristics" ]; then
         echo "FAIL: $exe: the PE header shows no DllCharacteristics"
         status=1
         continue
     fi
-    for flag in 0x0020:HIGH_ENTROPY_VA 0x0040:DYNAMIC_BASE 0x0100:NX_COMPAT \
-        0x8000:TERMINAL_SERVER_AWARE; do
+    for flag in $flags; do
         bit=${flag%%:*}
         if (((0x$characteristics & bit) != bit)); then
             echo "FAIL: $exe lacks IMAGE_DLLCHARACTERISTICS_${flag#*:}"

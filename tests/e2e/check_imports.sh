@@ -40,6 +40,11 @@ for dll in $(dlls_of "$all"); do
 done
 
 at_start=" kernel32.dll msvcrt.dll "
+# The 32-bit build (PE32, magic 010b) imports the window system's DLLs at
+# start: i686 ld leaves delay-import tables empty (cmake/delay-load.cmake).
+if x86_64-w64-mingw32-objdump -p "$exe" | awk '$1 == "Magic" { print $2 }' | grep -qx 010b; then
+    at_start="$at_start user32.dll gdi32.dll shell32.dll "
+fi
 for dll in $(dlls_of "$imported"); do
     case $at_start in
     *" $dll "*) ;;
