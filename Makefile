@@ -133,7 +133,8 @@ run: build-win
 
 # The portable ZIP, the per-user installer, the per-machine MSI and the
 # symbols archive with SHA256SUMS, copied to $(DIST); signed when
-# TELM_SIGN_PFX names a certificate (see README). The user guide in them shows
+# TELM_SIGN_PFX names a certificate (see README), and its last line says
+# when they are not. The user guide in them shows
 # screenshots that an end-to-end test takes of this build, so ctest runs that
 # test (in its Wine session) before packing; `make test` makes and tests the
 # packages the same way.
@@ -146,6 +147,7 @@ package: build-win
 	cp $(WIN)/packages/TelmMedTool-* $(WIN)/packages/SHA256SUMS $(DIST)/
 	cd $(DIST) && sha256sum -c SHA256SUMS
 	@ls -l $(DIST)
+	@cat $(WIN)/package-signing.txt
 
 # Benchmarks, not part of `test`: the engine natively in Release against the
 # peer libraries (installed for the benchmark only) and strtod, then the exe's
