@@ -29,8 +29,9 @@ CONTACT = "support@telmmedsuite.example"
 # Windows Installer's "fatal error during installation"; Wine hands exit
 # codes to the host cut to 8 bits.
 ERROR_INSTALL_FAILURE = 1603
-# The copy of this release that a second packaging made.
-SECOND_COPY = os.path.join(BUILD_DIR, "msi-second-copy", os.path.basename(THIS.msi))
+# The copy of this release that the first of two packagings made; the
+# second one's is THIS.msi.
+FIRST_COPY = os.path.join(BUILD_DIR, "msi-first-copy", os.path.basename(THIS.msi))
 INSTALL_FOLDER = "C:\\Program Files\\TelmMedTool\\"
 # msidbCustomActionTypeProperty with a formatted text source: sets a property.
 SET_PROPERTY = 51
@@ -125,15 +126,14 @@ def test_a_second_packaging_is_the_same_package():
     is made from its tag: the same MSI, byte for byte, and so one
     PackageCode (a new one would make Windows Installer refuse the copy over
     the installed release with 1638)."""
-    first = read(THIS.msi)
+    os.makedirs(os.path.dirname(FIRST_COPY), exist_ok=True)
+    shutil.copyfile(THIS.msi, FIRST_COPY)
     subprocess.run(["cmake", "-DBINARY_DIR=" + BUILD_DIR, "-P",
                     os.path.join(SOURCE_DIR, "cmake", "make-package.cmake")],
                    check=True, capture_output=True, timeout=600)
-    os.makedirs(os.path.dirname(SECOND_COPY), exist_ok=True)
-    shutil.copyfile(THIS.msi, SECOND_COPY)
-    assert package_code(SECOND_COPY) == package_code(THIS.msi)
-    assert read(SECOND_COPY) == first
-    product = {r["Property"]: r["Value"] for r in table(SECOND_COPY, "Property")}
+    assert package_code(THIS.msi) == package_code(FIRST_COPY)
+    assert read(THIS.msi) == read(FIRST_COPY)
+    product = {r["Property"]: r["Value"] for r in table(THIS.msi, "Property")}
     assert product["ProductCode"] == THIS.product_code()
 
 
@@ -232,12 +232,13 @@ def registered_package_code(wine):
 
 
 def test_second_copy_installs_as_a_repair(wine):
-    """Windows refuses a package of the installed product with another
-    PackageCode (1638); Wine installs it, so the PackageCode it registers
-    shows which package it took."""
+    """The copy of the other packaging over the installed one. Windows
+    refuses a package of the installed product with another PackageCode
+    (1638); Wine installs it, so the PackageCode it registers shows which
+    package it took."""
     before = registered_package_code(wine)
     assert before == squished(package_code(THIS.msi))
-    assert msiexec(wine, "/i", SECOND_COPY, "repair.log") == 0
+    assert msiexec(wine, "/i", FIRST_COPY, "repair.log") == 0
     assert registered_package_code(wine) == before
     assert list(entries(wine)) == [THIS.product_code()]
     assert read(os.path.join(program_dir(wine), "TelmMedTool.exe")) == read(THIS.exe)
