@@ -276,7 +276,8 @@ def notices_list():
     claims is linked into the program or runs as its installer."""
     with open(os.path.join(SOURCE_DIR, "THIRD-PARTY-NOTICES.txt"), encoding="utf-8") as f:
         head = f.read().split("=====")[0]
-    return " ".join(re.findall(r"^  \d+\. (.+?):", head, re.M))
+    items = re.findall(r"^  \d+\. ([^:]+):", head, re.M)
+    return " ".join(" ".join(item.split()) for item in items)
 
 
 # The name each component has in the notices' list.
