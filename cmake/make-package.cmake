@@ -1,14 +1,15 @@
 # Makes every artefact of a release in BINARY_DIR/packages: the portable ZIP
-# and the per-user installer (CPack), the per-machine MSI (wixl), the symbols
-# archive for crash analysis, the bill of materials (SPDX, cmake/make_sbom.py)
-# and SHA256SUMS over them all.
+# and the per-user installer (CPack), the per-machine MSI (wixl,
+# cmake/make-msi.cmake), the symbols archive for crash analysis, the bill of
+# materials (SPDX, cmake/make_sbom.py) and SHA256SUMS over them all.
 #   cmake -DBINARY_DIR=<cross build tree> [-DSHOTS_DIR=<folder>] -P cmake/make-package.cmake
 # The user guide is rendered with the screenshots that the end-to-end tests
 # took of the current program (BINARY_DIR/guide/shots unless SHOTS_DIR says
 # otherwise). Old packages are removed first, so what is there always comes
 # from this build. When TELM_SIGN_PFX names a code-signing certificate, the
 # exe, Uninstall.exe, the uninstaller, the setup exe and the MSI are signed
-# (cmake/sign-file.sh).
+# (cmake/sign-file.sh); without one, BINARY_DIR/package-signing.txt says so
+# (make package prints it last).
 if(NOT BINARY_DIR)
     message(FATAL_ERROR "usage: cmake -DBINARY_DIR=<build tree> -P make-package.cmake")
 endif()
@@ -55,17 +56,16 @@ else()
 endif()
 
 # The time that the packed files carry (the ZIP's entries, the MSI's cabinet
-# and summary): the commit's, so that two packagings of one commit agree.
-execute_process(COMMAND git -C ${source_dir} log -1 --format=%ct
-                OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET
-                RESULT_VARIABLE status)
-if(NOT status EQUAL 0 OR NOT epoch MATCHES "^[0-9]+$")
-    if("$ENV{SOURCE_DATE_EPOCH}" MATCHES "^[0-9]+$")
-        set(epoch $ENV{SOURCE_DATE_EPOCH})
-    else()
-        # Sources without their history: 1980-01-01, the ZIP format's first day.
-        set(epoch 315532800)
-    endif()
+# and summary), so that two packagings of one commit agree: SOURCE_DATE_EPOCH
+# when the release process gives one, else the commit's time.
+set(epoch "$ENV{SOURCE_DATE_EPOCH}")
+if(NOT epoch MATCHES "^[0-9]+$")
+    execute_process(COMMAND git -C ${source_dir} log -1 --format=%ct
+                    OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
+if(NOT epoch MATCHES "^[0-9]+$")
+    # Sources without their history: 1980-01-01, the ZIP format's first day.
+    set(epoch 315532800)
 endif()
 
 # What every package holds, staged under the names it has there.
