@@ -106,7 +106,8 @@ endif()
 
 # What reaches a ward computer, as signed, what is linked into each exe (read
 # from the maps of their links) and what NSIS put into the setup and the
-# uninstaller it writes (kept in ship/ while makensis ran).
+# uninstaller it writes (kept in ship/ while makensis ran). The icon is the
+# one the MSI leaves in Windows Installer's folder for its Add/Remove entry.
 set(core ${TELM_SHIP_DIR}/${TELM_UNINSTALL_CORE_NAME}.exe)
 if(NOT EXISTS ${core})
     message(FATAL_ERROR "makensis kept no copy of the uninstaller (${core})")
@@ -119,7 +120,8 @@ run("writing the bill of materials" /usr/bin/python3 ${source_dir}/cmake/make_sb
     --linked ${TELM_SHIP_DIR}/${uninstall_name}=${TELM_UNINSTALL_MAP}
     --nsis ${core} --nsis-stub ${TELM_NSIS_STUB} --setup ${setup}
     ${TELM_SHIP_DIR}/TelmMedTool.exe ${TELM_SHIP_DIR}/${uninstall_name} ${core}
-    ${TELM_SHIP_DIR}/user-guide.zh-CN.html ${TELM_SHIP_DIR}/THIRD-PARTY-NOTICES.txt)
+    ${TELM_SHIP_DIR}/user-guide.zh-CN.html ${TELM_SHIP_DIR}/THIRD-PARTY-NOTICES.txt
+    ${TELM_SHIP_DIR}/TelmMedTool.ico)
 
 file(GLOB packages LIST_DIRECTORIES false RELATIVE ${TELM_PACKAGE_DIR} ${TELM_PACKAGE_DIR}/*)
 list(SORT packages)

@@ -67,13 +67,14 @@ def document(packages):
 
 def shipped_files(packages):
     """{name: bytes} of what reaches a ward computer: the ZIP's files (the
-    same as the installers') and the two uninstallers that the per-user
+    same as the installers'), the two uninstallers that the per-user
     installer adds (the installed Uninstall-core.exe is checked against the
-    copy in ship/ by test_nsis_uninstall.py)."""
+    copy in ship/ by test_nsis_uninstall.py) and the icon that the MSI leaves
+    for its Add/Remove entry (checked by test_msi.py)."""
     with zipfile.ZipFile(packages.zip) as archive:
         files = {entry.split("/", 1)[1]: archive.read(entry) for entry in archive.namelist()
                  if not entry.endswith("/")}
-    for name in ("Uninstall.exe", UNINSTALL_CORE):
+    for name in ("Uninstall.exe", UNINSTALL_CORE, "TelmMedTool.ico"):
         files[name] = read(os.path.join(packages.ship, name))
     return files
 
