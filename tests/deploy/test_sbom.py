@@ -19,7 +19,8 @@ import pytest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from deploy import BUILD_DIR, OTHER, SOURCE_DIR, THIS, UNINSTALL_CORE, package_name, read  # noqa: E402,E501
+from deploy import (BUILD_DIR, OTHER, SOURCE_DIR, THIS, UNINSTALL_CORE,  # noqa: E402
+                    package_name, read)
 
 PACKAGES = [pytest.param(THIS, id="this"), pytest.param(OTHER, id="other")]
 # Every component that may be linked and the Debian package each is built

@@ -17,7 +17,8 @@ import pytest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from deploy import BUILD_DIR, OTHER, OTHER_DIR, SOURCE_DIR, THIS, package_name, read  # noqa: E402,E501
+from deploy import (BUILD_DIR, OTHER, OTHER_DIR, SOURCE_DIR, THIS,  # noqa: E402
+                    package_name, read)
 
 CA = os.path.join(OTHER_DIR, "signing", "ca.pem")
 SCRATCH = os.path.join(OTHER_DIR, "signing-test")

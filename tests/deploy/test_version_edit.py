@@ -18,7 +18,8 @@ import pytest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from deploy import BUILD_DIR, SOURCE_DIR, file_version, four_part, next_version, read  # noqa: E402,E501
+from deploy import (BUILD_DIR, SOURCE_DIR, file_version, four_part,  # noqa: E402
+                    next_version, read)
 
 WORK = os.path.join(BUILD_DIR, "version-edit")
 SOURCE = os.path.join(WORK, "source")
