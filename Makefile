@@ -163,8 +163,9 @@ run: build-win
 
 # The portable ZIP, the per-user installer, the per-machine MSI and the
 # symbols archive of the 64-bit build, the ZIP, MSI and symbols of the 32-bit
-# build (cmake/make-package-win32.cmake) and SHA256SUMS, copied to $(DIST); signed when
-# TELM_SIGN_PFX names a certificate (see README). The user guide in them shows
+# build (cmake/make-package-win32.cmake) and SHA256SUMS, copied to $(DIST);
+# signed when TELM_SIGN_PFX names a certificate (see README), and its last
+# line says when they are not. The user guide in them shows
 # screenshots that an end-to-end test takes of this build, so ctest runs that
 # test (in its Wine session) before packing; `make test` makes and tests the
 # packages the same way.
@@ -177,6 +178,7 @@ package: build-win build-win32
 	cp $(WIN)/packages/TelmMedTool-* $(WIN)/packages/SHA256SUMS $(DIST)/
 	cd $(DIST) && sha256sum -c SHA256SUMS
 	@ls -l $(DIST)
+	@cat $(WIN)/package-signing.txt
 
 # Benchmarks, not part of `test`: the engine natively in Release against the
 # peer libraries (installed for the benchmark only) and strtod, then the exe's

@@ -8,7 +8,8 @@
 // itself in %TEMP% and returns at once), waits for it and, when it
 // succeeded, removes what a running exe cannot remove of itself: the
 // uninstaller's file, its own (moved to %TEMP%, as a running exe can be
-// moved but not deleted) and the folder when it is empty. Any failure of the
+// moved but not deleted, replacing the copies earlier uninstalls left there)
+// and the folder when it is empty. Any failure of the
 // uninstaller returns its exit code, with the installation left as it was.
 #include <windows.h>
 
@@ -116,14 +117,82 @@ bool deleteUninstaller(const wchar_t* folder) {
     return false;
 }
 
+// True when the units of block hold text with its terminating zero.
+bool holdsText(const wchar_t* block, int32_t units, const wchar_t* text) {
+    const int32_t length = textLength(text) + 1;
+    for (int32_t at = 0; at + length <= units; ++at) {
+        int32_t same = 0;
+        while (same < length && block[at + same] == text[same]) {
+            ++same;
+        }
+        if (same == length) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// True when the file at path is a copy of Uninstall.exe, of any version: its
+// version resource carries this program's description. Read as data, never
+// run; a file that is no exe, or another program's, is not one.
+bool isUninstallCopy(const wchar_t* path) {
+    const HMODULE image = LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (image == nullptr) {
+        return false;
+    }
+    bool found = false;
+    const HRSRC resource =
+        FindResourceW(image, MAKEINTRESOURCEW(VS_VERSION_INFO), MAKEINTRESOURCEW(16));
+    if (resource != nullptr) {
+        const auto* block =
+            static_cast<const wchar_t*>(LockResource(LoadResource(image, resource)));
+        const auto units = static_cast<int32_t>(SizeofResource(image, resource) / sizeof(wchar_t));
+        found = block != nullptr && holdsText(block, units, TELM_UNINSTALL_DESCRIPTION);
+    }
+    FreeLibrary(image);
+    return found;
+}
+
+// Deletes the copies of Uninstall.exe that earlier uninstalls moved into the
+// folder temp (with its trailing backslash), so that they do not pile up
+// over upgrades. Other files of their name pattern stay, and so does a copy
+// still running.
+void removeEarlierCopies(const wchar_t* temp) {
+    wchar_t pattern[MAX_PATH + 16];
+    copyBounded(pattern, countOf(pattern), temp);
+    appendBounded(pattern, countOf(pattern), L"tmu*.tmp");
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW(pattern, &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    do {
+        wchar_t path[2 * MAX_PATH + 2];
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+            textLength(temp) + textLength(found.cFileName) >= countOf(path)) {
+            continue;
+        }
+        copyBounded(path, countOf(path), temp);
+        appendBounded(path, countOf(path), found.cFileName);
+        if (isUninstallCopy(path)) {
+            DeleteFileW(path);
+        }
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
 // Moves this running exe out of its folder into a new file in %TEMP% (it
-// cannot be deleted while it runs); false when it stays, as across drives.
+// cannot be deleted while it runs), where it replaces the copies earlier
+// uninstalls left; false when it stays, as across drives.
 bool moveOutOfFolder(const wchar_t* self) {
     wchar_t temp[MAX_PATH + 1];
     wchar_t target[MAX_PATH + 1];
     const DWORD length = GetTempPathW(countOf(temp), temp);
-    if (length == 0 || length >= static_cast<DWORD>(countOf(temp)) ||
-        GetTempFileNameW(temp, L"tmu", 0, target) == 0) {
+    if (length == 0 || length >= static_cast<DWORD>(countOf(temp))) {
+        return false;
+    }
+    removeEarlierCopies(temp);
+    if (GetTempFileNameW(temp, L"tmu", 0, target) == 0) {
         return false;
     }
     if (MoveFileExW(self, target, MOVEFILE_REPLACE_EXISTING)) {

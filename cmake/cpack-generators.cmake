@@ -5,11 +5,9 @@ if(CPACK_GENERATOR STREQUAL "NSIS")
     # The message's lines as one NSIS string.
     list(JOIN CPACK_TELM_UNINSTALL_WHILE_RUNNING "$\\r$\\n" CPACK_TELM_NSIS_UNINSTALL_WHILE_RUNNING)
     # The uninstaller is written inside the installer, so it is signed while
-    # makensis builds it; the setup exe itself is signed afterwards
+    # makensis builds it, and its bytes are kept in ship/ then (the bill of
+    # materials lists them); the setup exe itself is signed afterwards
     # (cmake/make-package.cmake).
-    set(CPACK_TELM_NSIS_SIGN_UNINSTALLER "")
-    if(NOT "$ENV{TELM_SIGN_PFX}" STREQUAL "")
-        set(CPACK_TELM_NSIS_SIGN_UNINSTALLER
-            "!uninstfinalize '\"${CPACK_TELM_SIGN_SCRIPT}\" \"%1\"' = 0")
-    endif()
+    set(CPACK_TELM_NSIS_FINALIZE_UNINSTALLER
+        "!uninstfinalize '\"${CPACK_TELM_FINALIZE_SCRIPT}\" \"%1\" \"${CPACK_TELM_UNINSTALL_CORE_COPY}\"' = 0")
 endif()

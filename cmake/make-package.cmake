@@ -1,14 +1,15 @@
 # Makes every artefact of a release in BINARY_DIR/packages: the portable ZIP
-# and the per-user installer (CPack), the per-machine MSI (wixl), the symbols
-# archive for crash analysis, the bill of materials (SPDX, cmake/make_sbom.py)
-# and SHA256SUMS over them all.
+# and the per-user installer (CPack), the per-machine MSI (wixl,
+# cmake/make-msi.cmake), the symbols archive for crash analysis, the bill of
+# materials (SPDX, cmake/make_sbom.py) and SHA256SUMS over them all.
 #   cmake -DBINARY_DIR=<cross build tree> [-DSHOTS_DIR=<folder>] -P cmake/make-package.cmake
 # The user guide is rendered with the screenshots that the end-to-end tests
 # took of the current program (BINARY_DIR/guide/shots unless SHOTS_DIR says
 # otherwise). Old packages are removed first, so what is there always comes
 # from this build. When TELM_SIGN_PFX names a code-signing certificate, the
 # exe, Uninstall.exe, the uninstaller, the setup exe and the MSI are signed
-# (cmake/sign-file.sh).
+# (cmake/sign-file.sh); without one, BINARY_DIR/package-signing.txt says so
+# (make package prints it last).
 if(NOT BINARY_DIR)
     message(FATAL_ERROR "usage: cmake -DBINARY_DIR=<build tree> -P make-package.cmake")
 endif()
@@ -39,10 +40,32 @@ if(NOT status EQUAL 0)
                         "in ${SHOTS_DIR}? the test e2e_test_package_screenshots takes them)")
 endif()
 
+# Whether the packages are signed, said once more at the end of `make package`
+# (its last line, from this file) so that an unsigned build is never mistaken
+# for a release.
+set(signing_note ${BINARY_DIR}/package-signing.txt)
 if("$ENV{TELM_SIGN_PFX}" STREQUAL "")
-    message(STATUS "TELM_SIGN_PFX is not set: the packages are not signed")
+    set(note "Not signed: set TELM_SIGN_PFX to a code-signing certificate (PKCS#12 .pfx) and "
+             "TELM_SIGN_PASSWORD_FILE to a file holding its password, then make package again")
+    string(CONCAT note ${note})
+    message(STATUS "${note}")
+    file(WRITE ${signing_note} "${note}\n")
 else()
     message(STATUS "Signing with $ENV{TELM_SIGN_PFX}")
+    file(WRITE ${signing_note} "Signed with $ENV{TELM_SIGN_PFX}\n")
+endif()
+
+# The time that the packed files carry (the ZIP's entries, the MSI's cabinet
+# and summary), so that two packagings of one commit agree: SOURCE_DATE_EPOCH
+# when the release process gives one, else the commit's time.
+set(epoch "$ENV{SOURCE_DATE_EPOCH}")
+if(NOT epoch MATCHES "^[0-9]+$")
+    execute_process(COMMAND git -C ${source_dir} log -1 --format=%ct
+                    OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
+if(NOT epoch MATCHES "^[0-9]+$")
+    # Sources without their history: 1980-01-01, the ZIP format's first day.
+    set(epoch 315532800)
 endif()
 
 # What every package holds, staged under the names it has there.
@@ -57,31 +80,16 @@ get_filename_component(uninstall_name ${TELM_UNINSTALL_EXE} NAME)
 file(COPY_FILE ${TELM_UNINSTALL_EXE} ${TELM_SHIP_DIR}/${uninstall_name})
 run("signing the exe" ${sign} ${TELM_SHIP_DIR}/TelmMedTool.exe)
 run("signing ${uninstall_name}" ${sign} ${TELM_SHIP_DIR}/${uninstall_name})
+file(GLOB staged ${TELM_SHIP_DIR}/*)
+run("dating the staged files" touch -d @${epoch} ${staged})
 
 run("CPack" ${CMAKE_CPACK_COMMAND} --config ${BINARY_DIR}/CPackConfig.cmake)
 set(setup ${TELM_PACKAGE_DIR}/${TELM_PACKAGE_NAME}-setup.exe)
 run("signing the installer" ${sign} ${setup})
 
-# wixl takes the source files relative to the folder it runs in.
 set(msi ${TELM_PACKAGE_DIR}/${TELM_PACKAGE_NAME}.msi)
-execute_process(COMMAND wixl -a x64 -o ${msi}
-                        -D Version=${TELM_VERSION} -D UpgradeCode=${TELM_UPGRADE_CODE}
-                        -D ProductCode=${TELM_PRODUCT_CODE} -D Exe=TelmMedTool.exe
-                        -D HelpLink=${TELM_HELP_LINK} -D Contact=${TELM_CONTACT}
-                        -D Guide=user-guide.zh-CN.html -D Notices=THIRD-PARTY-NOTICES.txt
-                        -D Icon=TelmMedTool.ico ${source_dir}/cmake/TelmMedTool.wxs
-                WORKING_DIRECTORY ${TELM_SHIP_DIR} RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-    message(FATAL_ERROR "wixl failed (${status})")
-endif()
-# wixl leaves the File table's version empty (it knows no DefaultVersion):
-# the exe gets its version there, as Windows Installer expects of a
-# versioned file, and so no file hash.
-run("setting the exe's version in the MSI" msibuild ${msi} -q
-    "UPDATE `File` SET `Version` = '${TELM_VERSION}.0', `Language` = '2052' WHERE `File` = 'TelmMedTool.exe'")
-run("removing the exe's file hash from the MSI" msibuild ${msi} -q
-    "DELETE FROM `MsiFileHash` WHERE `File_` = 'TelmMedTool.exe'")
-run("signing the MSI" ${sign} ${msi})
+run("making the MSI" ${CMAKE_COMMAND} -DBINARY_DIR=${BINARY_DIR} -DMSI=${msi} -DARCH=x64
+    -DEXE=TelmMedTool.exe -DEPOCH=${epoch} -P ${source_dir}/cmake/make-msi.cmake)
 
 # The debug information of the shipped exe, which names it by its debug link.
 set(symbols_dir ${BINARY_DIR}/symbols/${TELM_PACKAGE_NAME}-symbols)
@@ -96,12 +104,24 @@ if(NOT status EQUAL 0)
     message(FATAL_ERROR "the symbols archive could not be made")
 endif()
 
-# What reaches a ward computer, as signed, and what is linked into it.
+# What reaches a ward computer, as signed, what is linked into each exe (read
+# from the maps of their links) and what NSIS put into the setup and the
+# uninstaller it writes (kept in ship/ while makensis ran). The icon is the
+# one the MSI leaves in Windows Installer's folder for its Add/Remove entry.
+set(core ${TELM_SHIP_DIR}/${TELM_UNINSTALL_CORE_NAME}.exe)
+if(NOT EXISTS ${core})
+    message(FATAL_ERROR "makensis kept no copy of the uninstaller (${core})")
+endif()
 run("writing the bill of materials" /usr/bin/python3 ${source_dir}/cmake/make_sbom.py
-    ${TELM_PACKAGE_DIR}/${TELM_PACKAGE_NAME}.spdx.json ${TELM_VERSION} ${TELM_HELP_LINK}
-    ${TELM_CXX_COMPILER} ${TELM_FAST_FLOAT_HEADER}
-    ${TELM_SHIP_DIR}/TelmMedTool.exe ${TELM_SHIP_DIR}/${uninstall_name}
-    ${TELM_SHIP_DIR}/user-guide.zh-CN.html ${TELM_SHIP_DIR}/THIRD-PARTY-NOTICES.txt)
+    --out ${TELM_PACKAGE_DIR}/${TELM_PACKAGE_NAME}.spdx.json --version ${TELM_VERSION}
+    --help-link ${TELM_HELP_LINK} --build-dir ${BINARY_DIR}
+    --header fast_float=${TELM_FAST_FLOAT_HEADER}
+    --linked ${TELM_SHIP_DIR}/TelmMedTool.exe=${TELM_EXE_MAP}
+    --linked ${TELM_SHIP_DIR}/${uninstall_name}=${TELM_UNINSTALL_MAP}
+    --nsis ${core} --nsis-stub ${TELM_NSIS_STUB} --setup ${setup}
+    ${TELM_SHIP_DIR}/TelmMedTool.exe ${TELM_SHIP_DIR}/${uninstall_name} ${core}
+    ${TELM_SHIP_DIR}/user-guide.zh-CN.html ${TELM_SHIP_DIR}/THIRD-PARTY-NOTICES.txt
+    ${TELM_SHIP_DIR}/TelmMedTool.ico)
 
 file(GLOB packages LIST_DIRECTORIES false RELATIVE ${TELM_PACKAGE_DIR} ${TELM_PACKAGE_DIR}/*)
 list(SORT packages)

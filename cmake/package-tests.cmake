@@ -18,8 +18,11 @@ set_tests_properties(e2e_test_package PROPERTIES FIXTURES_REQUIRED package)
 # typing them again. A second tree configured with another version builds
 # the exe alone and packs it (signed with a throw-away certificate, reusing
 # this tree's screenshots): the version test, the MSI upgrade and the
-# signing tests use its packages.
-set(TELM_OTHER_VERSION 2.3.4)
+# signing tests use its packages. The other version is the next minor
+# release of this one, so that whatever version CMakeLists.txt holds, the
+# upgrade tests compare two versions, the other one the newer.
+math(EXPR telm_next_minor "${PROJECT_VERSION_MINOR} + 1")
+set(TELM_OTHER_VERSION ${PROJECT_VERSION_MAJOR}.${telm_next_minor}.0)
 set(TELM_OTHER_DIR ${CMAKE_BINARY_DIR}/other-version)
 # The toolchain file as the extra builds take it, whatever form it was given in.
 if(IS_ABSOLUTE "${CMAKE_TOOLCHAIN_FILE}" OR NOT CMAKE_TOOLCHAIN_FILE)

@@ -36,6 +36,15 @@ endif()
 string(UUID TELM_PRODUCT_CODE NAMESPACE ${TELM_UPGRADE_CODE} NAME "TelmMedTool ${PROJECT_VERSION}"
        TYPE SHA1 UPPER)
 
+# The stub that makensis builds the setup and its uninstaller from (64-bit,
+# Unicode, solid LZMA: the template's Target and CPACK_NSIS_COMPRESSOR below);
+# the bill of materials names NSIS by the Debian package that holds it.
+find_file(TELM_NSIS_STUB lzma_solid-amd64-unicode PATHS /usr/share/nsis/Stubs
+          NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+if(NOT TELM_NSIS_STUB)
+    message(FATAL_ERROR "the NSIS stub lzma_solid-amd64-unicode was not found: install nsis")
+endif()
+
 # What cmake/make-package.cmake needs of this configuration.
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/package-settings.cmake CONTENT [[
 set(TELM_SOURCE_DIR "@CMAKE_SOURCE_DIR@")
@@ -47,7 +56,11 @@ set(TELM_SHIP_DIR "@TELM_SHIP_DIR@")
 set(TELM_GUIDE_HTML "@TELM_GUIDE_HTML@")
 set(TELM_STRIPPED_EXE "@CMAKE_BINARY_DIR@/stripped/TelmMedTool.exe")
 set(TELM_UNINSTALL_EXE "@CMAKE_BINARY_DIR@/stripped/@TELM_UNINSTALL_NAME@.exe")
+set(TELM_UNINSTALL_CORE_NAME "@TELM_UNINSTALL_CORE_NAME@")
 set(TELM_DEBUG_FILE "@CMAKE_BINARY_DIR@/TelmMedTool.debug")
+set(TELM_EXE_MAP "@CMAKE_BINARY_DIR@/TelmMedTool.map")
+set(TELM_UNINSTALL_MAP "@CMAKE_BINARY_DIR@/@TELM_UNINSTALL_NAME@.map")
+set(TELM_NSIS_STUB "@TELM_NSIS_STUB@")
 set(TELM_ICON "@CMAKE_BINARY_DIR@/resources/app.ico")
 set(TELM_UPGRADE_CODE "@TELM_UPGRADE_CODE@")
 set(TELM_PRODUCT_CODE "@TELM_PRODUCT_CODE@")
@@ -76,7 +89,8 @@ set(CPACK_PACKAGE_DIRECTORY ${TELM_PACKAGE_DIR})
 # The ZIP unpacks to one folder named like the package.
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_TELM_FILE_VERSION ${TELM_FILE_VERSION})  # from cmake/version.cmake
-set(CPACK_TELM_SIGN_SCRIPT ${CMAKE_SOURCE_DIR}/cmake/sign-file.sh)
+set(CPACK_TELM_FINALIZE_SCRIPT ${CMAKE_SOURCE_DIR}/cmake/finalize-uninstaller.sh)
+set(CPACK_TELM_UNINSTALL_CORE_COPY ${TELM_SHIP_DIR}/${TELM_UNINSTALL_CORE_NAME}.exe)
 
 set(CPACK_MODULE_PATH ${CMAKE_SOURCE_DIR}/cmake)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/cpack-generators.cmake)

@@ -85,6 +85,14 @@ def file_version(data):
     return text(ms, ls), text(pms, pls)
 
 
+def next_version(version, part):
+    """The release after version that raises part (0 major, 1 minor, 2
+    patch) and zeroes the parts after it: 1.2.3 and 1 give 1.3.0."""
+    numbers = [int(n) for n in version.split(".")]
+    numbers[part] += 1
+    return ".".join(str(n) for n in numbers[:part + 1] + [0] * (2 - part))
+
+
 def four_part(version):
     return version + ".0"
 

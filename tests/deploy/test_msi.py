@@ -1,14 +1,18 @@
 """The per-machine MSI as hospital IT deploys it, under Wine in a prefix of
-this test's own: its tables read back by msiinfo, then a silent install into
-the 64-bit Program Files, the installed exe's self-test, an in-place major
+this test's own: its tables read back by msiinfo, a second packaging of the
+same commit that gives the same bytes, then a silent install into the
+64-bit Program Files, the installed exe's self-test, the second copy of the
+release installed over the first as a repair, an in-place major
 upgrade to the other version's MSI, the refusal of the older MSI over the
 newer, and a silent removal that keeps the user's records. The steps build
 on each other and run in file order."""
 
 import os
 import re
+import shutil
 import subprocess
 import sys
+import uuid
 
 import pytest
 
@@ -25,6 +29,12 @@ CONTACT = "support@telmmedsuite.example"
 # Windows Installer's "fatal error during installation"; Wine hands exit
 # codes to the host cut to 8 bits.
 ERROR_INSTALL_FAILURE = 1603
+# The copy of this release that the first of two packagings made; the
+# second one's is THIS.msi.
+FIRST_COPY = os.path.join(BUILD_DIR, "msi-first-copy", os.path.basename(THIS.msi))
+INSTALL_FOLDER = "C:\\Program Files\\TelmMedTool\\"
+# msidbCustomActionTypeProperty with a formatted text source: sets a property.
+SET_PROPERTY = 51
 
 
 def table(msi, name):
@@ -65,6 +75,15 @@ def test_per_machine_64_bit_into_program_files():
     assert properties["ARPPRODUCTICON"] == "TelmMedTool.ico"
     assert properties["ARPHELPLINK"] == HELP_LINK
     assert properties["ARPCONTACT"] == CONTACT
+    assert properties["ARPURLINFOABOUT"] == HELP_LINK
+    # ARPINSTALLLOCATION, which Windows Installer registers as the entry's
+    # InstallLocation, set once the folder is resolved and before the
+    # product is registered.
+    actions = {r["Action"]: r for r in table(THIS.msi, "CustomAction")}
+    location = [a for a in actions.values() if a["Source"] == "ARPINSTALLLOCATION"]
+    assert [(int(a["Type"]), a["Target"]) for a in location] == [(SET_PROPERTY, "[INSTALLDIR]")]
+    sequence = {r["Action"]: int(r["Sequence"]) for r in table(THIS.msi, "InstallExecuteSequence")}
+    assert sequence["CostFinalize"] < sequence[location[0]["Action"]] < sequence["InstallValidate"]
     directories = {r["Directory"]: r for r in table(THIS.msi, "Directory")}
     assert directories["INSTALLDIR"]["Directory_Parent"] == "ProgramFiles64Folder"
     assert directories["INSTALLDIR"]["DefaultDir"] == "TelmMedTool"
@@ -98,22 +117,29 @@ def package_settings():
         return dict(re.findall(r'^set\((\w+) "([^"]*)"\)$', f.read(), re.M))
 
 
-def test_a_second_build_is_the_same_product_in_a_new_package(tmp_path):
-    settings = package_settings()
-    again = str(tmp_path / "again.msi")
-    subprocess.run(["wixl", "-a", "x64", "-o", again, "-D", "Version=" + settings["TELM_VERSION"],
-                    "-D", "UpgradeCode=" + settings["TELM_UPGRADE_CODE"],
-                    "-D", "ProductCode=" + settings["TELM_PRODUCT_CODE"],
-                    "-D", "HelpLink=" + settings["TELM_HELP_LINK"],
-                    "-D", "Contact=" + settings["TELM_CONTACT"],
-                    "-D", "Exe=TelmMedTool.exe", "-D", "Guide=user-guide.zh-CN.html",
-                    "-D", "Notices=THIRD-PARTY-NOTICES.txt", "-D", "Icon=TelmMedTool.ico",
-                    os.path.join(SOURCE_DIR, "cmake", "TelmMedTool.wxs")],
-                   cwd=THIS.ship, check=True, capture_output=True, timeout=120)
-    product = {r["Property"]: r["Value"] for r in table(again, "Property")}
+def package_code(msi):
+    return summary(msi, "Revision number (UUID)")
+
+
+def test_a_second_packaging_is_the_same_package():
+    """`make package` again on the same commit, as a second copy of a release
+    is made from its tag: the same MSI, byte for byte, and so one
+    PackageCode (a new one would make Windows Installer refuse the copy over
+    the installed release with 1638)."""
+    os.makedirs(os.path.dirname(FIRST_COPY), exist_ok=True)
+    shutil.copyfile(THIS.msi, FIRST_COPY)
+    subprocess.run(["cmake", "-DBINARY_DIR=" + BUILD_DIR, "-P",
+                    os.path.join(SOURCE_DIR, "cmake", "make-package.cmake")],
+                   check=True, capture_output=True, timeout=600)
+    assert package_code(THIS.msi) == package_code(FIRST_COPY)
+    assert read(THIS.msi) == read(FIRST_COPY)
+    product = {r["Property"]: r["Value"] for r in table(THIS.msi, "Property")}
     assert product["ProductCode"] == THIS.product_code()
-    assert summary(again, "Revision number (UUID)") != summary(THIS.msi,
-                                                               "Revision number (UUID)")
+
+
+def test_another_version_is_another_package():
+    assert re.fullmatch(r"\{[0-9A-F-]{36}\}", package_code(THIS.msi))
+    assert package_code(OTHER.msi) != package_code(THIS.msi)
 
 
 # --- Install, upgrade, refuse a downgrade, remove. ---
@@ -174,6 +200,8 @@ def test_silent_install(wine):
     assert list(found) == [THIS.product_code()]
     values = found[THIS.product_code()]
     assert values["Publisher"] == "TelmMedSuite"
+    assert values["URLInfoAbout"] == HELP_LINK
+    assert values["InstallLocation"] == INSTALL_FOLDER
     assert values["DisplayVersion"] == THIS.version
     # The entry's icon (ARPPRODUCTICON): Windows names it in DisplayIcon;
     # Wine writes no DisplayIcon but publishes the icon into its Installer
@@ -188,6 +216,33 @@ def test_installed_self_test(wine):
     status, report = wine.self_test(INSTALLED_EXE)
     assert status == 0
     assert report == SELF_TEST_REPORT
+
+
+def squished(guid):
+    """A GUID as Windows Installer keys its registration by it: each of the
+    first three groups reversed, then each byte of the rest swapped."""
+    hexes = uuid.UUID(guid).hex.upper()
+    parts = [hexes[:8][::-1], hexes[8:12][::-1], hexes[12:16][::-1]]
+    return "".join(parts) + "".join(hexes[i + 1] + hexes[i] for i in range(16, 32, 2))
+
+
+def registered_package_code(wine):
+    key = r"HKLM\Software\Classes\Installer\Products" + "\\" + squished(THIS.product_code())
+    return (wine.registry_values(key) or {}).get("PackageCode")
+
+
+def test_second_copy_installs_as_a_repair(wine):
+    """The copy of the other packaging over the installed one. Windows
+    refuses a package of the installed product with another PackageCode
+    (1638); Wine installs it, so the PackageCode it registers shows which
+    package it took."""
+    before = registered_package_code(wine)
+    assert before == squished(package_code(THIS.msi))
+    assert msiexec(wine, "/i", FIRST_COPY, "repair.log") == 0
+    assert registered_package_code(wine) == before
+    assert list(entries(wine)) == [THIS.product_code()]
+    assert read(os.path.join(program_dir(wine), "TelmMedTool.exe")) == read(THIS.exe)
+    assert wine.self_test(INSTALLED_EXE) == (0, SELF_TEST_REPORT)
 
 
 def test_newer_version_upgrades_in_place(wine):

@@ -44,22 +44,29 @@ def free_text(package, first, last):
     return lines[start:lines.index(last, start) + 1]
 
 
+def from_line(lines, first):
+    """lines from first on, less trailing empty lines."""
+    kept = lines[lines.index(first):]
+    while kept and not kept[-1]:
+        kept.pop()
+    return kept
+
+
 # One row per licence text in the notices: where Debian keeps it.
 LICENCES = {
     "gcc-runtime-exception": lambda: free_text(
-        "g++-mingw-w64-x86-64-posix", "GCC RUNTIME LIBRARY EXCEPTION",
+        "gcc-mingw-w64-x86-64-posix", "GCC RUNTIME LIBRARY EXCEPTION",
         "requirements of the license of GCC."),
     "mingw-w64 ZPL-2.1": lambda: licence_paragraph("mingw-w64-x86-64-dev", "ZPL-2.1"),
     "mingw-w64 public-domain": lambda: licence_paragraph("mingw-w64-x86-64-dev",
                                                          "public-domain"),
     "mingw-w64 Lucent": lambda: licence_paragraph("mingw-w64-x86-64-dev", "Lucent"),
     "mingw-w64 David-Gay": lambda: licence_paragraph("mingw-w64-x86-64-dev", "David-Gay"),
-    "winpthreads expat": lambda: licence_paragraph("mingw-w64-x86-64-dev", "expat"),
-    "winpthreads BSD-3-clause-Lockless": lambda: licence_paragraph(
-        "mingw-w64-x86-64-dev", "BSD-3-clause-Lockless"),
-    "winpthreads BSD-3-clause": lambda: licence_paragraph("mingw-w64-x86-64-dev",
-                                                          "BSD-3-clause"),
     "fast_float Expat": lambda: licence_paragraph("libfast-float-dev", "Expat"),
+    "NSIS Zlib": lambda: licence_paragraph("nsis-common", "Zlib"),
+    "NSIS LZMA exception": lambda: from_line(
+        licence_paragraph("nsis-common", "lzma-cpl-exception"),
+        "Special exception for LZMA compression module"),
 }
 
 

@@ -79,3 +79,5 @@ def test_installed_uninstaller_is_signed(wine, name):
                            os.path.join(OTHER_DIR, "signing", "ca.pem"), "-in", uninstaller],
                           capture_output=True, timeout=120)
     assert done.returncode == 0, done.stdout.decode() + done.stderr.decode()
+    # As signed, the bytes the bill of materials lists (kept in ship/).
+    assert read(uninstaller) == read(os.path.join(OTHER.ship, name))

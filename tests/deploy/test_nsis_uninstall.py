@@ -5,7 +5,9 @@ Installed with /D= into a folder with a space, the copy passes its
 self-test, its uninstall is refused while it runs, a program file held open
 by another program makes the uninstall return 4 with the entry kept (and the
 same command finishes once the file is free), and a plain uninstall leaves
-nothing but a copy of Uninstall.exe in %TEMP%. Then, ten times over in the
+nothing but a copy of Uninstall.exe in %TEMP%, where three more install and
+uninstall rounds leave at most one such copy and no one else's file is
+touched. Then, ten times over in the
 default folder, the uninstall is followed at once by the other version's
 setup, which must end installed, working and listed once. The steps build on
 each other and run in file order."""
@@ -33,6 +35,9 @@ INCOMPLETE = 4
 HELPER = os.path.join(os.path.dirname(DRIVER), "telm_records_helper.exe")
 LAUNCH = os.path.join(os.path.dirname(DRIVER), "telm_launch.exe")
 BACK_TO_BACK = 10
+# Where both Add/Remove entries send users (CMakeLists.txt, typed here again).
+HELP_LINK = "https://www.telmmedsuite.example/"
+ROUNDS = 3
 
 
 @pytest.fixture(scope="module")
@@ -85,8 +90,12 @@ def test_install_into_a_folder_with_a_space(wine, spaced):
     assert sorted(spaced.state()["files"]) == sorted(
         ["TelmMedTool.exe", "Uninstall.exe", UNINSTALL_CORE, "user-guide.zh-CN.html",
          "THIRD-PARTY-NOTICES.txt"])
+    # The uninstaller the setup writes is the one the bill of materials lists.
+    assert read(os.path.join(spaced.folder, UNINSTALL_CORE)) == read(
+        os.path.join(THIS.ship, UNINSTALL_CORE))
     entry = spaced.entry()
     assert entry["InstallLocation"] == SPACED_FOLDER
+    assert entry["URLInfoAbout"] == HELP_LINK
     assert entry["QuietUninstallString"] == f'"{SPACED_FOLDER}\\Uninstall.exe" /S'
 
 
@@ -140,6 +149,28 @@ def test_uninstall_leaves_only_a_copy_in_temp(wine, spaced):
     left = temp_files(wine) - before
     assert len(left) == 1
     assert read(os.path.join(temp_dir(wine), left.pop())) == front
+
+
+def test_rounds_leave_at_most_one_copy_in_temp(wine):
+    """Files of the copies' name pattern that are not copies of Uninstall.exe
+    (another program's temporary file, another exe) are not ours to delete."""
+    temp = temp_dir(wine)
+    foreign = {"tmuF00D.tmp": b"someone else's data\r\n", "tmuBEEF.tmp": read(DRIVER),
+               "tmu.txt": b"not a match\r\n"}
+    for name, data in foreign.items():
+        with open(os.path.join(temp, name), "wb") as f:
+            f.write(data)
+    installed = PerUser(wine)
+    copies = {read(os.path.join(packages.ship, "Uninstall.exe")) for packages in (THIS, OTHER)}
+    for turn, packages in enumerate([THIS, OTHER, THIS]):
+        assert wine.run(packages.setup, "/S").returncode == 0, turn
+        assert uninstall(wine, installed) == 0, turn
+        left = [name for name in temp_files(wine) if name.lower().startswith("tmu")
+                and name.lower().endswith(".tmp") and name not in foreign
+                and read(os.path.join(temp, name)) in copies]
+        assert len(left) == 1, (turn, left)
+    for name, data in foreign.items():
+        assert read(os.path.join(temp, name)) == data, name
 
 
 def test_back_to_back_uninstall_and_install(wine):

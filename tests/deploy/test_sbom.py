@@ -1,8 +1,11 @@
 """The bill of materials that `make package` writes beside the packages, for
 this version and the other one: an SPDX 2.3 JSON document that lists every
-file reaching a ward computer with its SHA-256 as shipped, and the components
-linked into the exe, each with the Debian package and version that dpkg
-reports on this machine, and is itself listed in SHA256SUMS."""
+file reaching a ward computer with its SHA-256 as shipped (Uninstall-core.exe,
+which the setup writes, included), the components linked into each exe as
+the link maps show them, each with the Debian package and version that dpkg
+reports on this machine, and NSIS in the setup and the uninstaller; it is
+itself listed in SHA256SUMS. A library the maps do not know stops the
+document."""
 
 import hashlib
 import json
@@ -16,11 +19,13 @@ import pytest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from deploy import OTHER, THIS, package_name, read  # noqa: E402
+from deploy import (BUILD_DIR, OTHER, SOURCE_DIR, THIS, UNINSTALL_CORE,  # noqa: E402
+                    package_name, read)
 
 PACKAGES = [pytest.param(THIS, id="this"), pytest.param(OTHER, id="other")]
-# The components and the Debian package each is built from (the package that
-# holds the library the link takes, or the header compiled in).
+# Every component that may be linked and the Debian package each is built
+# from (the package that holds the library the link takes, or the header
+# compiled in).
 COMPONENTS = {
     "mingw-w64-runtime": "mingw-w64-x86-64-dev",
     "winpthreads": "mingw-w64-x86-64-dev",
@@ -36,6 +41,20 @@ LICENCES = {
     "libgcc": "GPL-3.0-or-later WITH GCC-exception-3.1",
     "fast_float": "MIT",
 }
+# The libraries of each component, by the file name a link map gives.
+LIBRARIES = {
+    "crt2u.o": "mingw-w64-runtime", "libmingw32.a": "mingw-w64-runtime",
+    "libmingwex.a": "mingw-w64-runtime", "libmsvcrt.a": "mingw-w64-runtime",
+    "libpthread.a": "winpthreads", "libwinpthread.a": "winpthreads",
+    "libstdc++.a": "libstdc++",
+    "libgcc.a": "libgcc", "libgcc_eh.a": "libgcc", "crtbegin.o": "libgcc", "crtend.o": "libgcc",
+}
+# Import libraries of Windows DLLs: stubs that call into the DLL, no code of
+# a component.
+SYSTEM = {"libkernel32.a", "libuser32.a", "libgdi32.a", "libshell32.a", "libadvapi32.a"}
+EXES = {"TelmMedTool.exe": "TelmMedTool.map", "Uninstall.exe": "Uninstall.map"}
+NSIS_PACKAGE = "nsis-common"
+NSIS_LICENCE = "Zlib AND LicenseRef-lzma-cpl-exception"
 
 
 def sbom_path(packages):
@@ -49,12 +68,15 @@ def document(packages):
 
 def shipped_files(packages):
     """{name: bytes} of what reaches a ward computer: the ZIP's files (the
-    same as the installers') and Uninstall.exe, which the per-user installer
-    adds."""
+    same as the installers'), the two uninstallers that the per-user
+    installer adds (the installed Uninstall-core.exe is checked against the
+    copy in ship/ by test_nsis_uninstall.py) and the icon that the MSI leaves
+    for its Add/Remove entry (checked by test_msi.py)."""
     with zipfile.ZipFile(packages.zip) as archive:
         files = {entry.split("/", 1)[1]: archive.read(entry) for entry in archive.namelist()
                  if not entry.endswith("/")}
-    files["Uninstall.exe"] = read(os.path.join(packages.ship, "Uninstall.exe"))
+    for name in ("Uninstall.exe", UNINSTALL_CORE, "TelmMedTool.ico"):
+        files[name] = read(os.path.join(packages.ship, name))
     return files
 
 
@@ -100,16 +122,55 @@ def test_every_shipped_file_with_its_hash(packages):
     assert sorted(product["hasFiles"]) == sorted(f["SPDXID"] for f in doc["files"])
 
 
+def map_components(map_path):
+    """The components whose libraries a link map shows pulled members of,
+    read here on its own: the archive members listed before the discarded
+    sections, the crt objects loaded whole, and fast_float's code among the
+    input sections of the map (its functions' sections carry its namespace)."""
+    with open(map_path, encoding="utf-8", errors="replace") as f:
+        text = f.read()
+    head = text.split("\nDiscarded input sections")[0]
+    libraries = set(re.findall(r"^\S*?([^/\s]+\.a)\([^)]*\)", head, re.M))
+    libraries |= set(re.findall(r"^LOAD \S*/([^/\s]+\.o)$", text, re.M))
+    own = {name for name in libraries if name.startswith("libtelm_") or name.endswith(
+        "-delay.a") or name == "objects.a"}
+    unknown = libraries - own - SYSTEM - set(LIBRARIES)
+    assert not unknown, f"{map_path} links {unknown}, which this test does not know"
+    found = {LIBRARIES[name] for name in libraries if name in LIBRARIES}
+    if re.search(r"^ \.text\$_ZN10fast_float", text, re.M):
+        found.add("fast_float")
+    return found
+
+
+def linked_from(doc, element):
+    ids = {r["relatedSpdxElement"] for r in doc["relationships"]
+           if r["spdxElementId"] == element and r["relationshipType"] == "STATIC_LINK"}
+    return {p["name"] for p in doc["packages"] if p["SPDXID"] in ids}
+
+
+def file_id(doc, name):
+    return next(f["SPDXID"] for f in doc["files"] if f["fileName"] == "./" + name)
+
+
+@pytest.mark.parametrize("packages", PACKAGES)
+@pytest.mark.parametrize("exe", EXES)
+def test_linked_components_are_what_the_link_map_shows(packages, exe):
+    doc = document(packages)
+    build = os.path.dirname(packages.dir)
+    assert linked_from(doc, file_id(doc, exe)) == map_components(os.path.join(build, EXES[exe]))
+
+
 @pytest.mark.parametrize("packages", PACKAGES)
 def test_components_are_dpkgs_versions(packages):
     doc = document(packages)
     product = next(p for p in doc["packages"] if p["name"] == "TelmMedTool")
-    linked = {r["relatedSpdxElement"] for r in doc["relationships"]
-              if r["spdxElementId"] == product["SPDXID"] and r["relationshipType"] == "STATIC_LINK"}
-    components = {p["name"]: p for p in doc["packages"] if p["SPDXID"] in linked}
-    assert sorted(components) == sorted(COMPONENTS)
-    for name, debian in COMPONENTS.items():
+    build = os.path.dirname(packages.dir)
+    linked = set().union(*(map_components(os.path.join(build, m)) for m in EXES.values()))
+    assert linked_from(doc, product["SPDXID"]) == linked
+    components = {p["name"]: p for p in doc["packages"] if p["name"] in linked}
+    for name in linked:
         component = components[name]
+        debian = COMPONENTS[name]
         version = dpkg_version(debian)
         assert component["versionInfo"] == version
         purls = [r["referenceLocator"] for r in component["externalRefs"]
@@ -119,7 +180,116 @@ def test_components_are_dpkgs_versions(packages):
 
 
 @pytest.mark.parametrize("packages", PACKAGES)
+def test_nsis_is_in_the_setup_and_the_uninstaller(packages):
+    doc = document(packages)
+    nsis = next(p for p in doc["packages"] if p["name"] == "NSIS")
+    version = dpkg_version(NSIS_PACKAGE)
+    assert nsis["versionInfo"] == version
+    assert [r["referenceLocator"] for r in nsis["externalRefs"]] == [
+        f"pkg:deb/debian/{NSIS_PACKAGE}@{version}?arch=all"]
+    assert nsis["licenseConcluded"] == NSIS_LICENCE
+    setup = next(p for p in doc["packages"] if p.get("packageFileName") ==
+                 "./" + os.path.basename(packages.setup))
+    assert {c["algorithm"]: c["checksumValue"] for c in setup["checksums"]}["SHA256"] == \
+        hashlib.sha256(read(packages.setup)).hexdigest()
+    assert "NSIS" in linked_from(doc, setup["SPDXID"])
+    assert linked_from(doc, file_id(doc, UNINSTALL_CORE)) == {"NSIS"}
+
+
+# --- make_sbom.py on maps that differ from the build's in one library. ---
+
+PULLED_LINE = {
+    "libstdc++": "/usr/lib/gcc/x86_64-w64-mingw32/12-posix/libstdc++.a(string-inst.o)",
+    "winpthreads": "/usr/x86_64-w64-mingw32/lib/libwinpthread.a(thread.o)",
+}
+
+
+def make_sbom(tmp_path, map_text):
+    """Runs make_sbom.py on the build's files with the exe's map replaced;
+    returns (exit code, the document or None, what it printed)."""
+    edited = tmp_path / "TelmMedTool.map"
+    edited.write_text(map_text, encoding="utf-8")
+    out = tmp_path / "sbom.json"
+    ship = THIS.ship
+    done = subprocess.run(
+        ["/usr/bin/python3", os.path.join(SOURCE_DIR, "cmake", "make_sbom.py"),
+         "--out", str(out), "--version", THIS.version, "--help-link", "https://x.example/",
+         "--build-dir", BUILD_DIR,
+         "--header", "fast_float=/usr/include/fast_float/fast_float.h",
+         "--linked", f"{ship}/TelmMedTool.exe={edited}",
+         "--linked", f"{ship}/Uninstall.exe={os.path.join(BUILD_DIR, 'Uninstall.map')}",
+         "--nsis", f"{ship}/{UNINSTALL_CORE}",
+         "--nsis-stub", "/usr/share/nsis/Stubs/lzma_solid-amd64-unicode",
+         "--setup", THIS.setup, f"{ship}/TelmMedTool.exe", f"{ship}/Uninstall.exe",
+         f"{ship}/{UNINSTALL_CORE}"], capture_output=True, text=True, timeout=120)
+    doc = json.loads(out.read_text(encoding="utf-8")) if out.exists() else None
+    return done.returncode, doc, done.stdout + done.stderr
+
+
+def build_map():
+    with open(os.path.join(BUILD_DIR, "TelmMedTool.map"), encoding="utf-8") as f:
+        return f.read()
+
+
+def with_pulled(map_text, line):
+    head = "Archive member included to satisfy reference by file (symbol)\n\n"
+    assert head in map_text
+    return map_text.replace(head, head + line + "\n                              main.o (x)\n")
+
+
+@pytest.mark.parametrize("component", PULLED_LINE)
+def test_a_pulled_library_is_declared(tmp_path, component):
+    if not os.path.exists(PULLED_LINE[component].split("(")[0]):
+        pytest.fail(f"{PULLED_LINE[component]} is not installed")
+    code, doc, printed = make_sbom(tmp_path, with_pulled(build_map(), PULLED_LINE[component]))
+    assert code == 0, printed
+    assert component in linked_from(doc, file_id(doc, "TelmMedTool.exe"))
+    assert component not in linked_from(doc, file_id(doc, "Uninstall.exe"))
+
+
+@pytest.mark.parametrize("line", [
+    pytest.param("/usr/lib/x86_64-w64-mingw32/libfoo.a(foo.o)", id="unknown-library"),
+    pytest.param("/usr/lib/gcc/x86_64-w64-mingw32/12-posix/../../../../x86_64-w64-mingw32/lib/"
+                 "libkernel32.a(lib64_libkernel32_a-code.o)", id="code-in-an-import-library"),
+])
+def test_an_unknown_library_stops_the_document(tmp_path, line):
+    code, doc, printed = make_sbom(tmp_path, with_pulled(build_map(), line))
+    assert code != 0 and doc is None
+    assert "no known component" in printed
+
+
+def test_the_build_declares_nothing_unpulled(tmp_path):
+    """The same run on the build's own maps: the control of the two above."""
+    code, doc, printed = make_sbom(tmp_path, build_map())
+    assert code == 0, printed
+    assert linked_from(doc, file_id(doc, "TelmMedTool.exe")) == map_components(
+        os.path.join(BUILD_DIR, "TelmMedTool.map"))
+
+
+@pytest.mark.parametrize("packages", PACKAGES)
 def test_listed_in_the_checksums(packages):
     sums = read(packages.sums).decode().splitlines()
     name = os.path.basename(sbom_path(packages))
     assert f"{hashlib.sha256(read(sbom_path(packages))).hexdigest()}  {name}" in sums
+
+
+def notices_list():
+    """The numbered list at the head of THIRD-PARTY-NOTICES.txt: what it
+    claims is linked into the program or runs as its installer."""
+    with open(os.path.join(SOURCE_DIR, "THIRD-PARTY-NOTICES.txt"), encoding="utf-8") as f:
+        head = f.read().split("=====")[0]
+    items = re.findall(r"^  \d+\. ([^:]+):", head, re.M)
+    return " ".join(" ".join(item.split()) for item in items)
+
+
+# The name each component has in the notices' list.
+NOTICE_NAMES = {"mingw-w64-runtime": "mingw-w64 runtime", "winpthreads": "winpthreads",
+                "libstdc++": "libstdc++", "libgcc": "libgcc", "fast_float": "fast_float",
+                "NSIS": "NSIS"}
+
+
+@pytest.mark.parametrize("component", NOTICE_NAMES)
+def test_notices_claim_what_the_document_declares(component):
+    doc = document(THIS)
+    declared = {p["name"] for p in doc["packages"]}
+    assert (NOTICE_NAMES[component] in notices_list()) == (component in declared)

@@ -3,9 +3,11 @@ throw-away CA and code-signing certificate (make_other_version.py). The exe,
 the setup exe and the MSI verify against that CA, the uninstaller that the
 setup exe writes is signed too (test_nsis_running.py checks it once
 installed), a copy of the signed exe with one byte changed fails, and this
-tree's packages, made without a certificate, carry no signature."""
+tree's packages, made without a certificate, carry no signature, which
+`make package` says in its last line, naming the certificate variables."""
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -15,10 +17,14 @@ import pytest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from deploy import OTHER, OTHER_DIR, THIS, package_name, read  # noqa: E402
+from deploy import (BUILD_DIR, OTHER, OTHER_DIR, SOURCE_DIR, THIS,  # noqa: E402
+                    package_name, read)
 
 CA = os.path.join(OTHER_DIR, "signing", "ca.pem")
 SCRATCH = os.path.join(OTHER_DIR, "signing-test")
+# What the packaging says when no certificate was given: one line, naming
+# both variables that sign (README).
+UNSIGNED = re.compile(r"Not signed: set TELM_SIGN_PFX\b.*\bTELM_SIGN_PASSWORD_FILE\b.*")
 
 
 def verify(path):
@@ -72,3 +78,35 @@ def test_unsigned_without_certificate(what):
     assert carries_no_signature(getattr(THIS, what))
     # The same reading sees the signature of a signed package.
     assert not carries_no_signature(getattr(OTHER, what))
+
+
+def signing_note(build_dir):
+    with open(os.path.join(build_dir, "package-signing.txt"), encoding="utf-8") as f:
+        return f.read()
+
+
+def test_make_package_ends_saying_whether_it_signed():
+    done = subprocess.run(["make", "-n", "-s", "-C", SOURCE_DIR, "package", "WIN=" + BUILD_DIR],
+                          capture_output=True, timeout=120)
+    assert done.returncode == 0, done.stderr.decode()
+    commands = done.stdout.decode().strip().splitlines()
+    assert commands[-1] == "cat " + os.path.join(BUILD_DIR, "package-signing.txt")
+
+
+def test_unsigned_packaging_says_so_in_one_line():
+    note = signing_note(BUILD_DIR)
+    assert note.endswith("\n") and note.count("\n") == 1
+    assert UNSIGNED.fullmatch(note.strip()), note
+
+
+def test_signed_packaging_says_nothing_unsigned():
+    note = signing_note(OTHER_DIR)
+    assert not UNSIGNED.search(note)
+    assert note.strip() == "Signed with " + os.path.join(OTHER_DIR, "signing", "signer.pfx")
+
+
+def test_kept_uninstaller_is_the_signed_one():
+    """The copy of the uninstaller kept for the bill of materials is taken
+    after signing: the bytes the setup writes."""
+    done = verify(os.path.join(OTHER.ship, os.environ["TELM_UNINSTALL_CORE"]))
+    assert done.returncode == 0, done.stdout.decode() + done.stderr.decode()
