@@ -16,7 +16,7 @@ import pytest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from deploy import BUILD_DIR, SOURCE_DIR, THIS, package_name, read  # noqa: E402
+from deploy import BUILD_DIR, SOURCE_DIR, THIS, VERSION, package_name, read  # noqa: E402
 
 # The size goal of the shipped exe is the benchmark's (bench/report.py).
 sys.path.insert(0, os.path.join(SOURCE_DIR, "bench"))
@@ -58,6 +58,8 @@ def second_build():
                         SECOND_SOURCE, os.path.relpath(os.environ["TELM_TOOLCHAIN_FILE"],
                                                        SOURCE_DIR)),
                     "-DCMAKE_BUILD_TYPE=" + os.environ["TELM_BUILD_TYPE"],
+                    # This tree's version, whether written or given with -D.
+                    "-DTELM_VERSION=" + VERSION,
                     "-DTELM_GOOGLETEST_DIR=" + os.path.join(SECOND, "no-tests")],
                    check=True, stdin=subprocess.DEVNULL, timeout=600)
     subprocess.run(["cmake", "--build", SECOND_BUILD, "--target", "TelmMedTool", "telm_uninstall",
