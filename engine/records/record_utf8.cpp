@@ -13,6 +13,11 @@ void secondByteRange(unsigned char lead, uint8_t& low, uint8_t& high) {
     high = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
 }
 
+// A unit's value as a number; wchar_t is a signed type on some systems.
+uint32_t unitValue(wchar_t unit) {
+    return static_cast<std::make_unsigned_t<wchar_t>>(unit);
+}
+
 } // namespace
 
 int32_t utf8SequenceLength(unsigned char lead) {
@@ -84,10 +89,9 @@ int32_t appendUtf8(char* bytes, int32_t capacity, int32_t at, const wchar_t* tex
         return -1;
     }
     for (const wchar_t* c = text; c && *c; ++c) {
-        uint32_t code = static_cast<std::make_unsigned_t<wchar_t>>(*c);
+        uint32_t code = unitValue(*c);
         if (isHighSurrogate(c[0]) && isLowSurrogate(c[1])) {
-            code = 0x10000 + ((code - 0xD800) << 10) +
-                   (static_cast<std::make_unsigned_t<wchar_t>>(c[1]) - 0xDC00);
+            code = 0x10000 + ((code - 0xD800) << 10) + (unitValue(c[1]) - 0xDC00);
             ++c;
         } else if (isHighSurrogate(c[0]) || isLowSurrogate(c[0]) || code > 0x10FFFF) {
             code = 0xFFFD;

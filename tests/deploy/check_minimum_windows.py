@@ -32,7 +32,8 @@ MINIMUM_CLIENT = {
             CloseHandle CompareFileTime CopyFileW CreateDirectoryW CreateFileMappingW CreateFileW
             CreatePipe CreateProcessW CreateSemaphoreW CreateThread DeleteCriticalSection
             DeleteFileW EnterCriticalSection ExitProcess ExpandEnvironmentStringsW FindClose
-            FindFirstFileW FindNextFileW FlushFileBuffers FreeLibrary GetCommandLineW
+            FindFirstFileW FindNextFileW FindResourceW FlushFileBuffers FreeLibrary
+            GetCommandLineW
             GetCurrentDirectoryW GetCurrentProcess GetCurrentProcessId GetCurrentThread
             GetCurrentThreadId GetDiskFreeSpaceExW GetExitCodeProcess GetFileAttributesW
             GetFileSize GetFileSizeEx GetFullPathNameW GetLastError GetLocalTime
@@ -43,11 +44,12 @@ MINIMUM_CLIENT = {
             GetWindowsDirectoryW GlobalAlloc GlobalFree GlobalLock GlobalReAlloc GlobalSize
             GlobalUnlock HeapAlloc HeapFree HeapReAlloc InitializeCriticalSection
             IsDBCSLeadByteEx LeaveCriticalSection LoadLibraryA LoadLibraryExW LoadLibraryW
-            LocalAlloc LocalFree LockFileEx MapViewOfFile MoveFileExW MoveFileW MulDiv
+            LoadResource LocalAlloc LocalFree LockFileEx LockResource MapViewOfFile MoveFileExW
+            MoveFileW MulDiv
             MultiByteToWideChar PeekNamedPipe QueryPerformanceCounter RaiseException ReadFile
             ReleaseSemaphore RemoveDirectoryW SearchPathW SetCurrentDirectoryW SetEndOfFile
             SetEnvironmentVariableW SetErrorMode SetFileAttributesW SetFilePointer
-            SetFilePointerEx SetFileTime SetLastError SetUnhandledExceptionFilter Sleep
+            SetFilePointerEx SetFileTime SetLastError SetUnhandledExceptionFilter SizeofResource Sleep
             TerminateProcess TlsAlloc TlsFree TlsGetValue TlsSetValue UnlockFileEx
             UnmapViewOfFile VirtualFree VirtualProtect VirtualQuery WaitForSingleObject
             WideCharToMultiByte WritePrivateProfileStringW WriteFile lstrcatA lstrcatW lstrcmpW
@@ -60,7 +62,8 @@ MINIMUM_CLIENT = {
             DialogBoxParamW DispatchMessageW DrawFocusRect DrawTextW EmptyClipboard
             EnableMenuItem EnableWindow EndDialog EndPaint EnumDisplaySettingsW ExitWindowsEx
             FillRect FindWindowExW GetClassInfoW GetClientRect GetClipboardData GetDC
-            GetDlgCtrlID GetDlgItem GetDlgItemTextW GetFocus GetForegroundWindow GetMessagePos
+            GetDlgCtrlID GetDlgItem GetDlgItemTextW GetFocus GetForegroundWindow GetKeyState
+            GetMessagePos
             GetMessageW GetPropW GetSysColor GetSystemMenu GetSystemMetrics GetWindowLongPtrW
             GetWindowLongW GetWindowRect GetWindowTextLengthW GetWindowTextW InvalidateRect
             IsChild IsDialogMessageW IsDlgButtonChecked IsWindow IsWindowEnabled IsWindowVisible

@@ -201,7 +201,7 @@ def copied(window, layout):
 
 # Weight and degree typed, the result's own lines, the notes after them, the
 # verdict, the inputs line of the copy (values as read) and the weight as the
-# record writes it ("%g").
+# record writes it (as read).
 OVERRIDES = [
     pytest.param("150", "5", HUNDRED_FIFTY_KG, [NOTE_150_KG], MILD, "体重 150 kg，脱水程度 5 %",
                  "150", id="150 kg"),
@@ -211,7 +211,7 @@ OVERRIDES = [
     # 80.00001 kg gives the results of 80 kg at these formats.
     pytest.param("80.00001", "5", fluid("4000", "2000", "250.0", "2700"),
                  [f"注意：体重 80.00001 kg 超出常见范围 {WEIGHT_RANGE}，已确认后计算。\r\n"], MILD,
-                 "体重 80.00001 kg，脱水程度 5 %", "80", id="80.00001 kg"),
+                 "体重 80.00001 kg，脱水程度 5 %", "80.00001", id="80.00001 kg"),
 ]
 
 
