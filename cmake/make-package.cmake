@@ -46,15 +46,17 @@ endif()
 # (its last line, from this file) so that an unsigned build is never mistaken
 # for a release.
 set(signing_note ${BINARY_DIR}/package-signing.txt)
+set(signed_files "the 64-bit and 32-bit exes and uninstallers, the setup and both MSIs")
 if("$ENV{TELM_SIGN_PFX}" STREQUAL "")
-    set(note "Not signed: set TELM_SIGN_PFX to a code-signing certificate (PKCS#12 .pfx) and "
-             "TELM_SIGN_PASSWORD_FILE to a file holding its password, then make package again")
+    set(note "Not signed (${signed_files}): set TELM_SIGN_PFX to a code-signing certificate "
+             "(PKCS#12 .pfx) and TELM_SIGN_PASSWORD_FILE to a file holding its password, then "
+             "make package again")
     string(CONCAT note ${note})
     message(STATUS "${note}")
     file(WRITE ${signing_note} "${note}\n")
 else()
     message(STATUS "Signing with $ENV{TELM_SIGN_PFX}")
-    file(WRITE ${signing_note} "Signed with $ENV{TELM_SIGN_PFX}\n")
+    file(WRITE ${signing_note} "Signed with $ENV{TELM_SIGN_PFX} (${signed_files})\n")
 endif()
 
 # The time that the packed files carry (the ZIP's entries, the MSI's cabinet

@@ -38,6 +38,7 @@ set(TELM_PACKAGE_TEST_ENV
     "TELM_DRIVER=$<TARGET_FILE:telm_driver>"
     "TELM_VERSION=${PROJECT_VERSION}"
     "TELM_UPGRADE_CODE=${TELM_UPGRADE_CODE}"
+    "TELM_WIN32_DIR=${TELM_WIN32_DIR}"
     "TELM_OTHER_VERSION=${TELM_OTHER_VERSION}"
     "TELM_OTHER_DIR=${TELM_OTHER_DIR}"
     "TELM_TOOLCHAIN_FILE=${telm_toolchain}"
@@ -116,7 +117,10 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 8)
                          TIMEOUT 600 RESOURCE_LOCK packages)
     telm_package_test(package_msi_win32 test_msi_win32.py)
     set_tests_properties(package_msi_win32 PROPERTIES FIXTURES_REQUIRED package_win32)
-    set_property(TEST package_msi_win32 APPEND PROPERTY ENVIRONMENT
-                 "TELM_WIN32_DIR=${TELM_WIN32_DIR}")
+    # The one setup installs the build that fits the Windows it runs on.
+    telm_package_test(package_setup_both test_setup_both.py)
+    set_tests_properties(package_setup_both PROPERTIES FIXTURES_REQUIRED package)
+    # The 32-bit build's bill of materials is read beside the 64-bit one's.
+    set_property(TEST package_sbom APPEND PROPERTY FIXTURES_REQUIRED package_win32)
     # The 32-bit exes are held to Windows 7 in their own tree (exe_minimum_windows).
 endif()
