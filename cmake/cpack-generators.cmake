@@ -1,7 +1,8 @@
 # Read by CPack once per generator: the installer is told apart from the
 # portable ZIP by its file name.
 if(CPACK_GENERATOR STREQUAL "NSIS")
-    set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_FILE_NAME}-setup")
+    # One setup for both builds (cmake/packaging.cmake).
+    set(CPACK_PACKAGE_FILE_NAME "${CPACK_TELM_SETUP_FILE_NAME}")
     # The message's lines as one NSIS string.
     list(JOIN CPACK_TELM_UNINSTALL_WHILE_RUNNING "$\\r$\\n" CPACK_TELM_NSIS_UNINSTALL_WHILE_RUNNING)
     # The uninstaller is written inside the installer, so it is signed while

@@ -1,7 +1,12 @@
 # Makes the per-machine MSI from the files staged in the ship folder (wixl,
 # cmake/TelmMedTool.wxs), and signs it when a certificate is given.
-#   cmake -DBINARY_DIR=<build tree> -DMSI=<file> [-DARCH=x64] [-DEXE=TelmMedTool.exe]
-#         -DEPOCH=<seconds> -P cmake/make-msi.cmake
+#   cmake -DBINARY_DIR=<build tree> -DMSI=<file> [-DARCH=x64|x86] [-DFOLDER=<folder>]
+#         [-DEXE=TelmMedTool.exe] -DEPOCH=<seconds> -P cmake/make-msi.cmake
+# ARCH x64 packs the 64-bit build, x86 the 32-bit one for 32-bit Windows (the
+# tree BINARY_DIR is then the 32-bit build's, with its own product identity).
+# FOLDER, relative to the ship folder, holds the exe, the guide and the
+# notices (the ship folder itself unless given); the icon is the ship
+# folder's.
 # Two packagings of one commit give the same bytes, so that a second copy of
 # a release is the same package to Windows Installer (a repair, not error
 # 1638): the staged files carry the commit's time (cmake/make-package.cmake),
@@ -18,6 +23,25 @@ endif()
 if(NOT EXE)
     set(EXE TelmMedTool.exe)
 endif()
+if(FOLDER)
+    set(files ${FOLDER}/)
+else()
+    set(files "")
+endif()
+# The summary's title and platform, as Windows Installer names the platform.
+if(ARCH STREQUAL x86)
+    set(title "TelmMedTool ${TELM_VERSION} (32-bit)")
+    set(platform Intel)
+    # On 64-bit Windows the 32-bit MSI refuses and names the 64-bit one.
+    string(REPLACE "-win32" "-win64" win64_msi ${TELM_PACKAGE_NAME}.msi)
+    set(arch_defines -D Win64Msi=${win64_msi})
+elseif(ARCH STREQUAL x64)
+    set(title "TelmMedTool ${TELM_VERSION}")
+    set(platform x64)
+    set(arch_defines "")
+else()
+    message(FATAL_ERROR "ARCH must be x64 or x86, not ${ARCH}")
+endif()
 
 function(run what)
     execute_process(COMMAND ${ARGN} RESULT_VARIABLE status)
@@ -27,11 +51,12 @@ function(run what)
 endfunction()
 
 # wixl takes the source files relative to the folder it runs in.
-execute_process(COMMAND wixl -a ${ARCH} -o ${MSI}
-                        -D Version=${TELM_VERSION} -D UpgradeCode=${TELM_UPGRADE_CODE}
-                        -D ProductCode=${TELM_PRODUCT_CODE} -D Exe=${EXE}
+execute_process(COMMAND wixl -a ${ARCH} -o ${MSI} -D Arch=${ARCH} ${arch_defines}
+                        -D Version=${TELM_VERSION} -D "Title=${title}" -D UpgradeCode=${TELM_UPGRADE_CODE}
+                        -D ProductCode=${TELM_PRODUCT_CODE} -D Exe=${files}${EXE}
                         -D HelpLink=${TELM_HELP_LINK} -D Contact=${TELM_CONTACT}
-                        -D Guide=user-guide.zh-CN.html -D Notices=THIRD-PARTY-NOTICES.txt
+                        -D Guide=${files}user-guide.zh-CN.html
+                        -D Notices=${files}THIRD-PARTY-NOTICES.txt
                         -D Icon=TelmMedTool.ico ${TELM_SOURCE_DIR}/cmake/TelmMedTool.wxs
                 WORKING_DIRECTORY ${TELM_SHIP_DIR} RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -52,8 +77,8 @@ run("typing the MSI's custom action" msibuild ${MSI} -q
 # The summary as wixl writes it, less its random PackageCode and its times.
 # Its template, "x64;1033", holds a semicolon: passed quoted, not through run().
 function(set_summary package_code)
-    execute_process(COMMAND msibuild ${MSI} -s "TelmMedTool ${TELM_VERSION}" TelmMedSuite
-                            "${ARCH};1033" "{${package_code}}" RESULT_VARIABLE status)
+    execute_process(COMMAND msibuild ${MSI} -s "${title}" TelmMedSuite
+                            "${platform};1033" "{${package_code}}" RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
         message(FATAL_ERROR "setting the MSI's summary failed (${status})")
     endif()

@@ -1,5 +1,7 @@
-# Makes every artefact of a release in BINARY_DIR/packages: the portable ZIP
-# and the per-user installer (CPack), the per-machine MSI (wixl,
+# Makes the 64-bit build's artefacts of a release in BINARY_DIR/packages: the
+# portable ZIP and the per-user setup of both builds (CPack; the 32-bit
+# build's files staged by cmake/make-package-win32.cmake in its own tree,
+# TELM_WIN32_DIR), the per-machine MSI (wixl,
 # cmake/make-msi.cmake), the symbols archive for crash analysis, the bill of
 # materials (SPDX, cmake/make_sbom.py) and SHA256SUMS over them all.
 #   cmake -DBINARY_DIR=<cross build tree> [-DSHOTS_DIR=<folder>] -P cmake/make-package.cmake
@@ -44,29 +46,23 @@ endif()
 # (its last line, from this file) so that an unsigned build is never mistaken
 # for a release.
 set(signing_note ${BINARY_DIR}/package-signing.txt)
+set(signed_files "the 64-bit and 32-bit exes and uninstallers, the setup and both MSIs")
 if("$ENV{TELM_SIGN_PFX}" STREQUAL "")
-    set(note "Not signed: set TELM_SIGN_PFX to a code-signing certificate (PKCS#12 .pfx) and "
-             "TELM_SIGN_PASSWORD_FILE to a file holding its password, then make package again")
+    set(note "Not signed (${signed_files}): set TELM_SIGN_PFX to a code-signing certificate "
+             "(PKCS#12 .pfx) and TELM_SIGN_PASSWORD_FILE to a file holding its password, then "
+             "make package again")
     string(CONCAT note ${note})
     message(STATUS "${note}")
     file(WRITE ${signing_note} "${note}\n")
 else()
     message(STATUS "Signing with $ENV{TELM_SIGN_PFX}")
-    file(WRITE ${signing_note} "Signed with $ENV{TELM_SIGN_PFX}\n")
+    file(WRITE ${signing_note} "Signed with $ENV{TELM_SIGN_PFX} (${signed_files})\n")
 endif()
 
 # The time that the packed files carry (the ZIP's entries, the MSI's cabinet
-# and summary), so that two packagings of one commit agree: SOURCE_DATE_EPOCH
-# when the release process gives one, else the commit's time.
-set(epoch "$ENV{SOURCE_DATE_EPOCH}")
-if(NOT epoch MATCHES "^[0-9]+$")
-    execute_process(COMMAND git -C ${source_dir} log -1 --format=%ct
-                    OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-endif()
-if(NOT epoch MATCHES "^[0-9]+$")
-    # Sources without their history: 1980-01-01, the ZIP format's first day.
-    set(epoch 315532800)
-endif()
+# and summary), so that two packagings of one commit agree: TELM_EPOCH.
+include(${source_dir}/cmake/release-epoch.cmake)
+set(epoch ${TELM_EPOCH})
 
 # What every package holds, staged under the names it has there.
 file(REMOVE_RECURSE ${TELM_SHIP_DIR} ${TELM_PACKAGE_DIR})
@@ -83,8 +79,25 @@ run("signing ${uninstall_name}" ${sign} ${TELM_SHIP_DIR}/${uninstall_name})
 file(GLOB staged ${TELM_SHIP_DIR}/*)
 run("dating the staged files" touch -d @${epoch} ${staged})
 
-run("CPack" ${CMAKE_CPACK_COMMAND} --config ${BINARY_DIR}/CPackConfig.cmake)
-set(setup ${TELM_PACKAGE_DIR}/${TELM_PACKAGE_NAME}-setup.exe)
+# The 32-bit build's files, staged and signed in its own tree: the setup
+# installs them on 32-bit Windows (cmake/NSIS.template.in).
+if(NOT EXISTS ${TELM_WIN32_DIR}/package-settings.cmake)
+    message(FATAL_ERROR "the setup holds the 32-bit build too: build it first in "
+                        "${TELM_WIN32_DIR} (make build-win32)")
+endif()
+run("staging the 32-bit build" ${CMAKE_COMMAND} -DBINARY_DIR=${TELM_WIN32_DIR} -DSTEP=stage
+    -DSHOTS_DIR=${SHOTS_DIR} -P ${source_dir}/cmake/make-package-win32.cmake)
+function(read_win32_settings)
+    include(${TELM_WIN32_DIR}/package-settings.cmake)
+    get_filename_component(uninstall_name ${TELM_UNINSTALL_EXE} NAME)
+    set(x86_folder ${TELM_SHIP_DIR}/${TELM_PACKAGE_NAME} PARENT_SCOPE)
+    set(x86_front ${TELM_SHIP_DIR}/${uninstall_name} PARENT_SCOPE)
+endfunction()
+read_win32_settings()
+
+run("CPack" ${CMAKE_CPACK_COMMAND} --config ${BINARY_DIR}/CPackConfig.cmake
+    -D CPACK_TELM_X86_FOLDER=${x86_folder} -D CPACK_TELM_X86_FRONT=${x86_front})
+set(setup ${TELM_PACKAGE_DIR}/${TELM_SETUP_NAME})
 run("signing the installer" ${sign} ${setup})
 
 set(msi ${TELM_PACKAGE_DIR}/${TELM_PACKAGE_NAME}.msi)
@@ -113,7 +126,8 @@ if(NOT EXISTS ${core})
     message(FATAL_ERROR "makensis kept no copy of the uninstaller (${core})")
 endif()
 run("writing the bill of materials" /usr/bin/python3 ${source_dir}/cmake/make_sbom.py
-    --out ${TELM_PACKAGE_DIR}/${TELM_PACKAGE_NAME}.spdx.json --version ${TELM_VERSION}
+    --out ${TELM_PACKAGE_DIR}/${TELM_PACKAGE_NAME}.spdx.json --name ${TELM_PACKAGE_NAME}
+    --version ${TELM_VERSION}
     --help-link ${TELM_HELP_LINK} --build-dir ${BINARY_DIR}
     --header fast_float=${TELM_FAST_FLOAT_HEADER}
     --linked ${TELM_SHIP_DIR}/TelmMedTool.exe=${TELM_EXE_MAP}

@@ -53,9 +53,10 @@ COMPONENTS = {
 NSIS = {"summary": "Nullsoft Scriptable Install System: the stub of the setup and of the"
                    " uninstaller with its LZMA decompressor, and the plugins the setup runs",
         "licence": "Zlib AND LicenseRef-lzma-cpl-exception"}
-# LicenseRef-<name>: the License paragraph <name> of this Debian package.
-EXTRACTED = {"public-domain": "mingw-w64-x86-64-dev", "Lucent": "mingw-w64-x86-64-dev",
-             "David-Gay": "mingw-w64-x86-64-dev", "lzma-cpl-exception": "nsis-common"}
+# LicenseRef-<name>: the License paragraph <name> of the copyright file of
+# the Debian package this component was found in (the x86-64 or the i686 one).
+EXTRACTED = {"public-domain": "mingw-w64-runtime", "Lucent": "mingw-w64-runtime",
+             "David-Gay": "mingw-w64-runtime", "lzma-cpl-exception": "NSIS"}
 # A pulled member of an archive; the reason follows on the line or the next.
 PULLED = re.compile(r"^(\S[^(]*\.a)\(([^()]+)\)(?:\s|$)")
 LOADED_OBJECT = re.compile(r"^LOAD (\S.*\.o(?:bj)?)$")
@@ -199,7 +200,7 @@ def component_package(name, facts, path, relationships_from):
                           "referenceLocator": f"pkg:deb/debian/{owner}@{deb_version}?arch={arch}"}]}
     relationships = [{"spdxElementId": element, "relationshipType": "STATIC_LINK",
                       "relatedSpdxElement": package["SPDXID"]} for element in relationships_from]
-    return package, relationships
+    return package, relationships, owner
 
 
 def file_entry(path):
@@ -220,6 +221,9 @@ def pair(text):
 def arguments():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--out", required=True, help="the SPDX JSON file to write")
+    parser.add_argument("--name", required=True,
+                        help="the document's name, the package name of the build it lists"
+                             " (TelmMedTool-1.0.0-win64)")
     parser.add_argument("--version", required=True, help="the release, major.minor.patch")
     parser.add_argument("--help-link", required=True,
                         help="the suite's web address, where the document's namespace lives")
@@ -278,7 +282,7 @@ def main():
                       "relatedSpdxElement": product["SPDXID"]}]
 
     # Which exe takes code from which component, and a file of each.
-    users, paths = {}, {}
+    users, paths, owners = {}, {}, {}
     for shipped, map_path in args.linked:
         for component, path in linked_components(map_path, args.build_dir, headers).items():
             users.setdefault(component, []).append(file_entries[os.path.basename(shipped)])
@@ -286,12 +290,12 @@ def main():
     for name, facts in COMPONENTS.items():
         if name not in users:
             continue
-        package, links = component_package(
+        package, links, owners[name] = component_package(
             name, facts, paths[name],
             [product["SPDXID"]] + [entry["SPDXID"] for entry in users[name]])
         packages.append(package)
         relationships += links
-    package, links = component_package(
+    package, links, owners["NSIS"] = component_package(
         "NSIS", NSIS, args.nsis_stub,
         [setup["SPDXID"]] + [file_entries[os.path.basename(path)]["SPDXID"]
                              for path in args.nsis])
@@ -303,7 +307,7 @@ def main():
     created = datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%dT%H:%M:%SZ")
     document = {
         "spdxVersion": "SPDX-2.3", "dataLicense": "CC0-1.0", "SPDXID": "SPDXRef-DOCUMENT",
-        "name": f"TelmMedTool-{args.version}-win64",
+        "name": args.name,
         "documentNamespace": f"{args.help_link.rstrip('/')}/spdx/TelmMedTool-{args.version}-"
                              f"{uuid.uuid4()}",
         "creationInfo": {"created": created,
@@ -313,8 +317,8 @@ def main():
         "relationships": relationships,
         "hasExtractedLicensingInfos": [
             {"licenseId": "LicenseRef-" + name, "name": name,
-             "extractedText": licence_text(package, name)}
-            for name, package in EXTRACTED.items() if name in used]}
+             "extractedText": licence_text(owners[component], name)}
+            for name, component in EXTRACTED.items() if name in used]}
     with open(args.out, "w", encoding="utf-8", newline="\n") as f:
         json.dump(document, f, ensure_ascii=False, indent=2)
         f.write("\n")

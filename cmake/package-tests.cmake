@@ -38,6 +38,7 @@ set(TELM_PACKAGE_TEST_ENV
     "TELM_DRIVER=$<TARGET_FILE:telm_driver>"
     "TELM_VERSION=${PROJECT_VERSION}"
     "TELM_UPGRADE_CODE=${TELM_UPGRADE_CODE}"
+    "TELM_WIN32_DIR=${TELM_WIN32_DIR}"
     "TELM_OTHER_VERSION=${TELM_OTHER_VERSION}"
     "TELM_OTHER_DIR=${TELM_OTHER_DIR}"
     "TELM_TOOLCHAIN_FILE=${telm_toolchain}"
@@ -88,32 +89,38 @@ telm_package_test(package_notices test_notices.py)
 # Nothing that ships imports a function that Windows 7 SP1 without updates
 # lacks: the exes (read with their symbols, for the delay-import table), the
 # setup (whose stub is also the uninstaller NSIS writes) and every NSIS plugin
-# of the setup's target, whichever of them it packs.
-# (The 32-bit tree, which makes no setup, checks its exes as exe_minimum_windows.)
+# of the setup's target (x86-unicode, the stub's), whichever of them it packs.
+# (The 32-bit tree checks its exes as exe_minimum_windows; the setup that
+# holds them is made here.)
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-    file(GLOB TELM_NSIS_PLUGINS /usr/share/nsis/Plugins/amd64-unicode/*.dll)
+    file(GLOB TELM_NSIS_PLUGINS /usr/share/nsis/Plugins/x86-unicode/*.dll)
     add_test(NAME package_minimum_windows
              COMMAND python3 ${DEPLOY_DIR}/check_minimum_windows.py
                      $<TARGET_FILE:TelmMedTool> $<TARGET_FILE:telm_uninstall>
-                     ${TELM_PACKAGE_DIR}/${TELM_PACKAGE_NAME}-setup.exe ${TELM_NSIS_PLUGINS})
+                     ${TELM_PACKAGE_DIR}/${TELM_SETUP_NAME} ${TELM_NSIS_PLUGINS})
     set_tests_properties(package_minimum_windows PROPERTIES FIXTURES_REQUIRED package)
 endif()
 
 # The 32-bit build's packages beside the 64-bit ones (the 32-bit tree of the
-# same sources, `make build-win32`): its ZIP, MSI, symbols and bill of
-# materials join the release and its SHA256SUMS.
-set(TELM_WIN32_DIR ${CMAKE_BINARY_DIR}/../win32
-    CACHE PATH "The 32-bit build tree of the same sources, whose packages join the release")
+# same sources, TELM_WIN32_DIR of cmake/packaging.cmake): its ZIP, MSI,
+# symbols and bill of materials join the release and its SHA256SUMS. Its
+# files are staged by package_build, whose setup holds both builds.
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
     add_test(NAME package_build_win32
-             COMMAND ${CMAKE_COMMAND} -DBINARY_DIR=${TELM_WIN32_DIR} -DRELEASE_DIR=${TELM_PACKAGE_DIR}
-                     -DSHOTS_DIR=${TELM_GUIDE_DIR}/shots
+             COMMAND ${CMAKE_COMMAND} -DBINARY_DIR=${TELM_WIN32_DIR} -DSTEP=package
+                     -DRELEASE_TREE=${CMAKE_BINARY_DIR}
                      -P ${CMAKE_SOURCE_DIR}/cmake/make-package-win32.cmake)
+    # After package_msi, which packs the 64-bit release again (and so removes
+    # what this adds to it).
     set_tests_properties(package_build_win32 PROPERTIES FIXTURES_REQUIRED package
-                         FIXTURES_SETUP package_win32 TIMEOUT 600 RESOURCE_LOCK packages)
+                         FIXTURES_SETUP package_win32 DEPENDS package_msi
+                         TIMEOUT 600 RESOURCE_LOCK packages)
     telm_package_test(package_msi_win32 test_msi_win32.py)
     set_tests_properties(package_msi_win32 PROPERTIES FIXTURES_REQUIRED package_win32)
-    set_property(TEST package_msi_win32 APPEND PROPERTY ENVIRONMENT
-                 "TELM_WIN32_DIR=${TELM_WIN32_DIR}")
+    # The one setup installs the build that fits the Windows it runs on.
+    telm_package_test(package_setup_both test_setup_both.py)
+    set_tests_properties(package_setup_both PROPERTIES FIXTURES_REQUIRED package)
+    # The 32-bit build's bill of materials is read beside the 64-bit one's.
+    set_property(TEST package_sbom APPEND PROPERTY FIXTURES_REQUIRED package_win32)
     # The 32-bit exes are held to Windows 7 in their own tree (exe_minimum_windows).
 endif()

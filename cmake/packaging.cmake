@@ -36,13 +36,25 @@ endif()
 string(UUID TELM_PRODUCT_CODE NAMESPACE ${TELM_UPGRADE_CODE} NAME "TelmMedTool ${PROJECT_VERSION}"
        TYPE SHA1 UPPER)
 
-# The stub that makensis builds the setup and its uninstaller from (64-bit,
-# Unicode, solid LZMA: the template's Target and CPACK_NSIS_COMPRESSOR below);
-# the bill of materials names NSIS by the Debian package that holds it.
-find_file(TELM_NSIS_STUB lzma_solid-amd64-unicode PATHS /usr/share/nsis/Stubs
+# The one per-user setup of both builds, made in the 64-bit tree: it installs
+# the build that fits the running Windows, so its name carries no build.
+set(TELM_SETUP_NAME TelmMedTool-${PROJECT_VERSION}-setup.exe)
+# The 32-bit build tree of the same sources (`make build-win32`), whose files
+# the setup holds beside the 64-bit ones and whose packages join the release.
+if(TELM_ARCHITECTURE STREQUAL win64)
+    set(TELM_WIN32_DIR ${CMAKE_BINARY_DIR}/../win32 CACHE PATH
+        "The 32-bit build tree of the same sources, whose files the setup and the release hold")
+    get_filename_component(TELM_WIN32_DIR ${TELM_WIN32_DIR} ABSOLUTE)
+endif()
+
+# The stub that makensis builds the setup and its uninstaller from (32-bit,
+# so that it starts on 32-bit Windows too; Unicode; solid LZMA: the
+# template's Target and CPACK_NSIS_COMPRESSOR below); the bill of materials
+# names NSIS by the Debian package that holds it.
+find_file(TELM_NSIS_STUB lzma_solid-x86-unicode PATHS /usr/share/nsis/Stubs
           NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
 if(NOT TELM_NSIS_STUB)
-    message(FATAL_ERROR "the NSIS stub lzma_solid-amd64-unicode was not found: install nsis")
+    message(FATAL_ERROR "the NSIS stub lzma_solid-x86-unicode was not found: install nsis")
 endif()
 
 # What cmake/make-package.cmake needs of this configuration.
@@ -61,6 +73,8 @@ set(TELM_DEBUG_FILE "@CMAKE_BINARY_DIR@/TelmMedTool.debug")
 set(TELM_EXE_MAP "@CMAKE_BINARY_DIR@/TelmMedTool.map")
 set(TELM_UNINSTALL_MAP "@CMAKE_BINARY_DIR@/@TELM_UNINSTALL_NAME@.map")
 set(TELM_NSIS_STUB "@TELM_NSIS_STUB@")
+set(TELM_SETUP_NAME "@TELM_SETUP_NAME@")
+set(TELM_WIN32_DIR "@TELM_WIN32_DIR@")
 set(TELM_ICON "@CMAKE_BINARY_DIR@/resources/app.ico")
 set(TELM_UPGRADE_CODE "@TELM_UPGRADE_CODE@")
 set(TELM_PRODUCT_CODE "@TELM_PRODUCT_CODE@")
@@ -91,6 +105,7 @@ set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_TELM_FILE_VERSION ${TELM_FILE_VERSION})  # from cmake/version.cmake
 set(CPACK_TELM_FINALIZE_SCRIPT ${CMAKE_SOURCE_DIR}/cmake/finalize-uninstaller.sh)
 set(CPACK_TELM_UNINSTALL_CORE_COPY ${TELM_SHIP_DIR}/${TELM_UNINSTALL_CORE_NAME}.exe)
+string(REGEX REPLACE "\\.exe$" "" CPACK_TELM_SETUP_FILE_NAME ${TELM_SETUP_NAME})
 
 set(CPACK_MODULE_PATH ${CMAKE_SOURCE_DIR}/cmake)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/cpack-generators.cmake)

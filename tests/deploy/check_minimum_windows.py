@@ -32,20 +32,18 @@ MINIMUM_CLIENT = {
             CloseHandle CompareFileTime CopyFileW CreateDirectoryW CreateFileMappingW CreateFileW
             CreatePipe CreateProcessW CreateSemaphoreW CreateThread DeleteCriticalSection
             DeleteFileW EnterCriticalSection ExitProcess ExpandEnvironmentStringsW FindClose
-            FindFirstFileW FindNextFileW FindResourceW FlushFileBuffers FreeLibrary
-            GetCommandLineW
+            FindResourceW FindFirstFileW FindNextFileW FlushFileBuffers FreeLibrary GetCommandLineW
             GetCurrentDirectoryW GetCurrentProcess GetCurrentProcessId GetCurrentThread
             GetCurrentThreadId GetDiskFreeSpaceExW GetExitCodeProcess GetFileAttributesW
             GetFileSize GetFileSizeEx GetFullPathNameW GetLastError GetLocalTime
             GetModuleFileNameW GetModuleHandleA GetModuleHandleW GetPrivateProfileIntW
             GetPrivateProfileStringW GetProcAddress GetProcessHeap GetShortPathNameW
             GetStartupInfoW GetSystemDirectoryW GetSystemTimeAsFileTime GetTempFileNameW
-            GetTempPathW GetTickCount GetUserDefaultUILanguage GetVersionExW
+            GetTempPathW GetTickCount GetUserDefaultUILanguage GetVersion GetVersionExW
             GetWindowsDirectoryW GlobalAlloc GlobalFree GlobalLock GlobalReAlloc GlobalSize
             GlobalUnlock HeapAlloc HeapFree HeapReAlloc InitializeCriticalSection
-            IsDBCSLeadByteEx LeaveCriticalSection LoadLibraryA LoadLibraryExW LoadLibraryW
-            LoadResource LocalAlloc LocalFree LockFileEx LockResource MapViewOfFile MoveFileExW
-            MoveFileW MulDiv
+            IsDBCSLeadByteEx LeaveCriticalSection LoadLibraryA LoadLibraryExW LoadLibraryW LoadResource
+            LocalAlloc LocalFree LockFileEx LockResource MapViewOfFile MoveFileExW MoveFileW MulDiv
             MultiByteToWideChar PeekNamedPipe QueryPerformanceCounter RaiseException ReadFile
             ReleaseSemaphore RemoveDirectoryW SearchPathW SetCurrentDirectoryW SetEndOfFile
             SetEnvironmentVariableW SetErrorMode SetFileAttributesW SetFilePointer
@@ -62,8 +60,7 @@ MINIMUM_CLIENT = {
             DialogBoxParamW DispatchMessageW DrawFocusRect DrawTextW EmptyClipboard
             EnableMenuItem EnableWindow EndDialog EndPaint EnumDisplaySettingsW ExitWindowsEx
             FillRect FindWindowExW GetClassInfoW GetClientRect GetClipboardData GetDC
-            GetDlgCtrlID GetDlgItem GetDlgItemTextW GetFocus GetForegroundWindow GetKeyState
-            GetMessagePos
+            GetDlgCtrlID GetDlgItem GetDlgItemTextW GetFocus GetForegroundWindow GetKeyState GetMessagePos
             GetMessageW GetPropW GetSysColor GetSystemMenu GetSystemMetrics GetWindowLongPtrW
             GetWindowLongW GetWindowRect GetWindowTextLengthW GetWindowTextW InvalidateRect
             IsChild IsDialogMessageW IsDlgButtonChecked IsWindow IsWindowEnabled IsWindowVisible
@@ -90,7 +87,7 @@ MINIMUM_CLIENT = {
             AdjustTokenPrivileges AllocateAndInitializeSid CheckTokenMembership EqualSid FreeSid
             GetTokenInformation GetUserNameW InitializeSecurityDescriptor IsTextUnicode
             LookupPrivilegeValueW OpenProcessToken OpenThreadToken RegCloseKey RegCreateKeyExW
-            RegDeleteValueW RegEnumKeyW RegEnumValueW RegOpenKeyExA RegOpenKeyExW
+            RegDeleteKeyW RegDeleteValueW RegEnumKeyW RegEnumValueW RegOpenKeyExA RegOpenKeyExW
             RegQueryValueExA RegQueryValueExW RegSetValueExW SetSecurityDescriptorDacl
             """,
         "shell32.dll": """
@@ -101,7 +98,7 @@ MINIMUM_CLIENT = {
         "comctl32.dll": "ImageList_AddMasked ImageList_Create ImageList_Destroy InitCommonControls",
         "comdlg32.dll": "CommDlgExtendedError GetOpenFileNameW GetSaveFileNameW",
         "ole32.dll": """
-            CLSIDFromString CoCreateInstance CoTaskMemFree OleInitialize OleUninitialize
+            CLSIDFromString CoCreateInstance CoTaskMemFree IIDFromString OleInitialize OleUninitialize
             StringFromGUID2
             """,
         "oleaut32.dll": "LoadTypeLib LoadTypeLibEx RegisterTypeLib UnRegisterTypeLib",
@@ -112,8 +109,12 @@ MINIMUM_CLIENT = {
             """,
     },
     "Windows XP": {
-        # The x64 unwinding that the GCC runtime's exception handling calls.
-        "kernel32.dll": "RtlCaptureContext RtlLookupFunctionEntry RtlUnwindEx RtlVirtualUnwind",
+        # The x64 unwinding that the GCC runtime's exception handling calls;
+        # the rest for the 32-bit NSIS stub and its plugins.
+        "kernel32.dll": """
+            RtlCaptureContext RtlLookupFunctionEntry RtlUnwindEx RtlVirtualUnwind
+            GetDiskFreeSpaceW VirtualAlloc
+            """,
     },
     "Windows Vista": {
         "advapi32.dll": "RegDeleteKeyExW",

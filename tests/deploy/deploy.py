@@ -42,20 +42,31 @@ def package_name(version):
     return f"TelmMedTool-{version}-win64"
 
 
+def setup_name(version):
+    """The one per-user setup of both builds."""
+    return f"TelmMedTool-{version}-setup.exe"
+
+
 class Packages:
     """The artefacts that cmake/make-package.cmake leaves in a build tree."""
 
-    def __init__(self, build_dir, version):
+    def __init__(self, build_dir, version, win32_dir):
         self.version = version
         self.dir = os.path.join(build_dir, "packages")
         self.ship = os.path.join(build_dir, "ship")
         name = package_name(version)
         self.zip = os.path.join(self.dir, name + ".zip")
-        self.setup = os.path.join(self.dir, name + "-setup.exe")
+        self.setup = os.path.join(self.dir, setup_name(version))
         self.msi = os.path.join(self.dir, name + ".msi")
         self.symbols = os.path.join(self.dir, name + "-symbols.zip")
         self.sums = os.path.join(self.dir, "SHA256SUMS")
         self.exe = os.path.join(self.ship, "TelmMedTool.exe")
+        # The 32-bit build's files that the setup holds, as staged (and
+        # signed) in its own tree.
+        self.win32_ship = os.path.join(win32_dir, "ship")
+        self.exe32 = os.path.join(self.win32_ship, f"TelmMedTool-{version}-win32",
+                                  "TelmMedTool.exe")
+        self.uninstall32 = os.path.join(self.win32_ship, "Uninstall.exe")
 
     def product_code(self):
         """The ProductCode that CMake derives: a name-based (SHA-1) UUID."""
@@ -63,8 +74,8 @@ class Packages:
                                     f"TelmMedTool {self.version}")).upper() + "}"
 
 
-THIS = Packages(BUILD_DIR, VERSION)
-OTHER = Packages(OTHER_DIR, OTHER_VERSION)
+THIS = Packages(BUILD_DIR, VERSION, os.environ["TELM_WIN32_DIR"])
+OTHER = Packages(OTHER_DIR, OTHER_VERSION, OTHER_DIR + "-win32")
 
 
 def read(path):

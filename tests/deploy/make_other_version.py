@@ -1,6 +1,7 @@
 """Builds the packages of another version for the deployment tests: a second
 build tree configured with TELM_OTHER_VERSION builds the exe and
-Uninstall.exe alone and packs them with this tree's screenshots (no second
+Uninstall.exe alone, a 32-bit tree of that version beside it does the same
+for the setup's 32-bit half, and the first packs them with this tree's screenshots (no second
 screenshot run), signed with a throw-away code-signing certificate made here
 by openssl. The certificate
 and its key live in that build tree only and are made anew on every run."""
@@ -52,14 +53,21 @@ def make_certificate():
             "TELM_SIGN_PASSWORD_FILE": path("password.txt")}
 
 
+def build(tree, toolchain, *options):
+    """Configures tree for the other version and builds the two shipped exes."""
+    # Without GoogleTest the tree configures the program alone.
+    run("cmake", "-S", SOURCE_DIR, "-B", tree, "-DCMAKE_TOOLCHAIN_FILE=" + toolchain,
+        "-DCMAKE_BUILD_TYPE=" + os.environ["TELM_BUILD_TYPE"],
+        "-DTELM_VERSION=" + OTHER_VERSION, "-DTELM_GOOGLETEST_DIR=" + tree + "/no-tests",
+        *options)
+    run("cmake", "--build", tree, "--target", "TelmMedTool", "telm_uninstall", "-j", "2")
+
+
 def main():
     signing = make_certificate()
-    # Without GoogleTest the tree configures the program alone.
-    run("cmake", "-S", SOURCE_DIR, "-B", OTHER_DIR,
-        "-DCMAKE_TOOLCHAIN_FILE=" + os.environ["TELM_TOOLCHAIN_FILE"],
-        "-DCMAKE_BUILD_TYPE=" + os.environ["TELM_BUILD_TYPE"],
-        "-DTELM_VERSION=" + OTHER_VERSION, "-DTELM_GOOGLETEST_DIR=" + OTHER_DIR + "/no-tests")
-    run("cmake", "--build", OTHER_DIR, "--target", "TelmMedTool", "telm_uninstall", "-j", "2")
+    win32 = OTHER_DIR + "-win32"
+    build(win32, os.path.join(SOURCE_DIR, "cmake", "mingw-w64-i686.cmake"))
+    build(OTHER_DIR, os.environ["TELM_TOOLCHAIN_FILE"], "-DTELM_WIN32_DIR=" + win32)
     run("cmake", "-DBINARY_DIR=" + OTHER_DIR,
         "-DSHOTS_DIR=" + os.path.join(BUILD_DIR, "guide", "shots"),
         "-P", os.path.join(SOURCE_DIR, "cmake", "make-package.cmake"),

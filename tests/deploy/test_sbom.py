@@ -1,5 +1,6 @@
-"""The bill of materials that `make package` writes beside the packages, for
-this version and the other one: an SPDX 2.3 JSON document that lists every
+"""The bills of materials that `make package` writes beside the packages, for
+this version and the other one, and for this version's 32-bit build (read
+from the 32-bit tree's own link maps): an SPDX 2.3 JSON document that lists every
 file reaching a ward computer with its SHA-256 as shipped (Uninstall-core.exe,
 which the setup writes, included), the components linked into each exe as
 the link maps show them, each with the Debian package and version that dpkg
@@ -22,10 +23,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from deploy import (BUILD_DIR, OTHER, SOURCE_DIR, THIS, UNINSTALL_CORE,  # noqa: E402
                     package_name, read)
 
-PACKAGES = [pytest.param(THIS, id="this"), pytest.param(OTHER, id="other")]
 # Every component that may be linked and the Debian package each is built
 # from (the package that holds the library the link takes, or the header
-# compiled in).
+# compiled in), for each of the two builds.
 COMPONENTS = {
     "mingw-w64-runtime": "mingw-w64-x86-64-dev",
     "winpthreads": "mingw-w64-x86-64-dev",
@@ -33,6 +33,58 @@ COMPONENTS = {
     "libgcc": "gcc-mingw-w64-x86-64-posix",
     "fast_float": "libfast-float-dev",
 }
+COMPONENTS_I686 = {
+    "mingw-w64-runtime": "mingw-w64-i686-dev",
+    "winpthreads": "mingw-w64-i686-dev",
+    "libstdc++": "g++-mingw-w64-i686-posix",
+    "libgcc": "gcc-mingw-w64-i686-posix",
+    "fast_float": "libfast-float-dev",
+}
+
+
+class Bom:
+    """One bill of materials: its file, the tree whose link maps it was made
+    from, the setup and sums it goes with and the files it must list."""
+
+    def __init__(self, packages, name, build, ship, folder, components):
+        self.version = packages.version
+        self.path = os.path.join(packages.dir, name + ".spdx.json")
+        self.build = build
+        self.setup = packages.setup
+        self.sums = packages.sums
+        self.components = components
+        self.core = os.path.join(packages.ship, UNINSTALL_CORE)
+        self.ship = ship
+        self.folder = folder
+
+    def shipped_files(self):
+        """{name: bytes} of what reaches a ward computer: the files of the
+        portable folder (the same as the installers'), the two uninstallers
+        that the setup adds (the installed Uninstall-core.exe is checked
+        against the copy in ship/ by test_nsis_uninstall.py) and the icon
+        that the MSI leaves for its Add/Remove entry (checked by
+        test_msi.py)."""
+        files = {name: read(os.path.join(self.folder, name)) for name in
+                 ("TelmMedTool.exe", "user-guide.zh-CN.html", "THIRD-PARTY-NOTICES.txt")}
+        files[UNINSTALL_CORE] = read(self.core)
+        for name in ("Uninstall.exe", "TelmMedTool.ico"):
+            files[name] = read(os.path.join(self.ship, name))
+        return files
+
+
+def bom_of(packages):
+    return Bom(packages, package_name(packages.version), os.path.dirname(packages.dir),
+               packages.ship, packages.ship, COMPONENTS)
+
+
+def bom_of_win32(packages):
+    name = f"TelmMedTool-{packages.version}-win32"
+    return Bom(packages, name, os.path.dirname(packages.win32_ship), packages.win32_ship,
+               os.path.join(packages.win32_ship, name), COMPONENTS_I686)
+
+
+PACKAGES = [pytest.param(bom_of(THIS), id="this"), pytest.param(bom_of(OTHER), id="other"),
+            pytest.param(bom_of_win32(THIS), id="this-win32")]
 LICENCES = {
     "mingw-w64-runtime": "ZPL-2.1 AND LicenseRef-public-domain AND LicenseRef-Lucent"
                          " AND LicenseRef-David-Gay",
@@ -57,27 +109,24 @@ NSIS_PACKAGE = "nsis-common"
 NSIS_LICENCE = "Zlib AND LicenseRef-lzma-cpl-exception"
 
 
-def sbom_path(packages):
-    return os.path.join(packages.dir, package_name(packages.version) + ".spdx.json")
+def sbom_path(bom):
+    return bom.path
 
 
-def document(packages):
-    with open(sbom_path(packages), encoding="utf-8") as f:
+def document(bom):
+    with open(bom.path, encoding="utf-8") as f:
         return json.load(f)
 
 
-def shipped_files(packages):
-    """{name: bytes} of what reaches a ward computer: the ZIP's files (the
-    same as the installers'), the two uninstallers that the per-user
-    installer adds (the installed Uninstall-core.exe is checked against the
-    copy in ship/ by test_nsis_uninstall.py) and the icon that the MSI leaves
-    for its Add/Remove entry (checked by test_msi.py)."""
+@pytest.mark.parametrize("packages", [pytest.param(THIS, id="this"),
+                                      pytest.param(OTHER, id="other")])
+def test_portable_folder_is_what_is_listed(packages):
+    """The staged files the documents list are the ZIP's."""
     with zipfile.ZipFile(packages.zip) as archive:
         files = {entry.split("/", 1)[1]: archive.read(entry) for entry in archive.namelist()
                  if not entry.endswith("/")}
-    for name in ("Uninstall.exe", UNINSTALL_CORE, "TelmMedTool.ico"):
-        files[name] = read(os.path.join(packages.ship, name))
-    return files
+    listed = bom_of(packages).shipped_files()
+    assert files == {name: listed[name] for name in files}
 
 
 def dpkg_version(package):
@@ -96,6 +145,7 @@ def test_is_spdx_2_3_of_the_release(packages):
     product = [p for p in doc["packages"] if p["SPDXID"] in doc["documentDescribes"]]
     assert [(p["name"], p["versionInfo"]) for p in product] == [("TelmMedTool",
                                                                  packages.version)]
+    assert doc["name"] == os.path.basename(packages.path)[:-len(".spdx.json")]
     # Every element a relationship names is in the document.
     ids = {"SPDXRef-DOCUMENT"} | {p["SPDXID"] for p in doc["packages"]} | {
         f["SPDXID"] for f in doc["files"]}
@@ -113,7 +163,7 @@ def test_every_shipped_file_with_its_hash(packages):
     doc = document(packages)
     listed = {f["fileName"]: {c["algorithm"]: c["checksumValue"] for c in f["checksums"]}
               for f in doc["files"]}
-    shipped = shipped_files(packages)
+    shipped = packages.shipped_files()
     assert sorted(listed) == sorted("./" + name for name in shipped)
     for name, data in shipped.items():
         assert listed["./" + name]["SHA256"] == hashlib.sha256(data).hexdigest()
@@ -156,7 +206,7 @@ def file_id(doc, name):
 @pytest.mark.parametrize("exe", EXES)
 def test_linked_components_are_what_the_link_map_shows(packages, exe):
     doc = document(packages)
-    build = os.path.dirname(packages.dir)
+    build = packages.build
     assert linked_from(doc, file_id(doc, exe)) == map_components(os.path.join(build, EXES[exe]))
 
 
@@ -164,13 +214,13 @@ def test_linked_components_are_what_the_link_map_shows(packages, exe):
 def test_components_are_dpkgs_versions(packages):
     doc = document(packages)
     product = next(p for p in doc["packages"] if p["name"] == "TelmMedTool")
-    build = os.path.dirname(packages.dir)
+    build = packages.build
     linked = set().union(*(map_components(os.path.join(build, m)) for m in EXES.values()))
     assert linked_from(doc, product["SPDXID"]) == linked
     components = {p["name"]: p for p in doc["packages"] if p["name"] in linked}
     for name in linked:
         component = components[name]
-        debian = COMPONENTS[name]
+        debian = packages.components[name]
         version = dpkg_version(debian)
         assert component["versionInfo"] == version
         purls = [r["referenceLocator"] for r in component["externalRefs"]
@@ -213,13 +263,13 @@ def make_sbom(tmp_path, map_text):
     ship = THIS.ship
     done = subprocess.run(
         ["/usr/bin/python3", os.path.join(SOURCE_DIR, "cmake", "make_sbom.py"),
-         "--out", str(out), "--version", THIS.version, "--help-link", "https://x.example/",
+         "--out", str(out), "--name", "TelmMedTool-test", "--version", THIS.version, "--help-link", "https://x.example/",
          "--build-dir", BUILD_DIR,
          "--header", "fast_float=/usr/include/fast_float/fast_float.h",
          "--linked", f"{ship}/TelmMedTool.exe={edited}",
          "--linked", f"{ship}/Uninstall.exe={os.path.join(BUILD_DIR, 'Uninstall.map')}",
          "--nsis", f"{ship}/{UNINSTALL_CORE}",
-         "--nsis-stub", "/usr/share/nsis/Stubs/lzma_solid-amd64-unicode",
+         "--nsis-stub", "/usr/share/nsis/Stubs/lzma_solid-x86-unicode",
          "--setup", THIS.setup, f"{ship}/TelmMedTool.exe", f"{ship}/Uninstall.exe",
          f"{ship}/{UNINSTALL_CORE}"], capture_output=True, text=True, timeout=120)
     doc = json.loads(out.read_text(encoding="utf-8")) if out.exists() else None
@@ -290,6 +340,6 @@ NOTICE_NAMES = {"mingw-w64-runtime": "mingw-w64 runtime", "winpthreads": "winpth
 
 @pytest.mark.parametrize("component", NOTICE_NAMES)
 def test_notices_claim_what_the_document_declares(component):
-    doc = document(THIS)
+    doc = document(bom_of(THIS))
     declared = {p["name"] for p in doc["packages"]}
     assert (NOTICE_NAMES[component] in notices_list()) == (component in declared)

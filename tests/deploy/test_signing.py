@@ -1,6 +1,7 @@
 """Authenticode signing: the other version's packages were built with a
 throw-away CA and code-signing certificate (make_other_version.py). The exe,
-the setup exe and the MSI verify against that CA, the uninstaller that the
+the 32-bit exe and Uninstall.exe that the setup holds, the setup exe and the
+MSI verify against that CA, the uninstaller that the
 setup exe writes is signed too (test_nsis_running.py checks it once
 installed), a copy of the signed exe with one byte changed fails, and this
 tree's packages, made without a certificate, carry no signature, which
@@ -24,7 +25,10 @@ CA = os.path.join(OTHER_DIR, "signing", "ca.pem")
 SCRATCH = os.path.join(OTHER_DIR, "signing-test")
 # What the packaging says when no certificate was given: one line, naming
 # both variables that sign (README).
-UNSIGNED = re.compile(r"Not signed: set TELM_SIGN_PFX\b.*\bTELM_SIGN_PASSWORD_FILE\b.*")
+UNSIGNED = re.compile(r"Not signed \(.*\b32-bit\b.*\): set TELM_SIGN_PFX\b.*"
+                      r"\bTELM_SIGN_PASSWORD_FILE\b.*")
+# What the setup holds and what is signed of it, the 32-bit build's files too.
+SIGNED = ["exe", "setup", "msi", "exe32", "uninstall32"]
 
 
 def verify(path):
@@ -39,7 +43,7 @@ def scratch():
     return SCRATCH
 
 
-@pytest.mark.parametrize("what", ["exe", "setup", "msi"])
+@pytest.mark.parametrize("what", SIGNED)
 def test_signed_artefact_verifies(what):
     done = verify(getattr(OTHER, what))
     assert done.returncode == 0, done.stdout.decode() + done.stderr.decode()
@@ -73,7 +77,7 @@ def carries_no_signature(path):
     return b"No signature found" in said or b"MSI file has no signature" in said
 
 
-@pytest.mark.parametrize("what", ["exe", "setup", "msi"])
+@pytest.mark.parametrize("what", SIGNED)
 def test_unsigned_without_certificate(what):
     assert carries_no_signature(getattr(THIS, what))
     # The same reading sees the signature of a signed package.
@@ -102,7 +106,8 @@ def test_unsigned_packaging_says_so_in_one_line():
 def test_signed_packaging_says_nothing_unsigned():
     note = signing_note(OTHER_DIR)
     assert not UNSIGNED.search(note)
-    assert note.strip() == "Signed with " + os.path.join(OTHER_DIR, "signing", "signer.pfx")
+    assert note.startswith("Signed with " + os.path.join(OTHER_DIR, "signing", "signer.pfx")
+                           + " (") and "32-bit" in note
 
 
 def test_kept_uninstaller_is_the_signed_one():

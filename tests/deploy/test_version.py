@@ -15,7 +15,7 @@ import pytest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from deploy import (BUILD_DIR, OTHER, OTHER_DIR, THIS, file_version, four_part,  # noqa: E402
-                    package_name, read)
+                    package_name, setup_name, read)
 
 TREES = [pytest.param(BUILD_DIR, THIS, id="this"), pytest.param(OTHER_DIR, OTHER, id="other")]
 
@@ -50,13 +50,22 @@ def test_about_text_shows_major_and_minor(build_dir, packages):
     assert f"版本 V{major}.{minor}    官网：".encode("utf-16-le") in exe
 
 
+def win32_artefacts(packages):
+    """The 32-bit build's artefacts (package_build_win32), all of them or
+    none: the other version's tree makes only the setup of both builds."""
+    name = f"TelmMedTool-{packages.version}-win32"
+    made = [name + ".msi", name + ".zip", name + "-symbols.zip", name + ".spdx.json"]
+    present = [f for f in made if os.path.exists(os.path.join(packages.dir, f))]
+    return made if present else []
+
+
 @pytest.mark.parametrize("build_dir, packages", TREES)
 def test_package_names(build_dir, packages):
     name = package_name(packages.version)
     assert sorted(f for f in os.listdir(packages.dir)
                   if os.path.isfile(os.path.join(packages.dir, f))) == sorted(
-        ["SHA256SUMS", name + ".msi", name + ".zip", name + "-setup.exe",
-         name + "-symbols.zip", name + ".spdx.json"])
+        ["SHA256SUMS", name + ".msi", name + ".zip", setup_name(packages.version),
+         name + "-symbols.zip", name + ".spdx.json"] + win32_artefacts(packages))
 
 
 @pytest.mark.parametrize("build_dir, packages", TREES)
@@ -111,7 +120,7 @@ def test_shipped_guide_names_only_its_version(build_dir, packages):
         guide = archive.read(f"{name}/user-guide.zh-CN.html").decode("utf-8")
     assert f"版本 {four_part(packages.version)}。" in guide
     for command in (f"msiexec /i {name}.msi", f"certutil -hashfile {name}.msi SHA256",
-                    f"{name}-setup.exe /S /D=D:\\Apps\\TelmMedTool"):
+                    f"{setup_name(packages.version)} /S /D=D:\\Apps\\TelmMedTool"):
         assert command in guide
     assert set(re.findall(r"\d+\.\d+\.\d+(?:\.\d+)?", guide)) == {
         packages.version, four_part(packages.version)}

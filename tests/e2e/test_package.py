@@ -136,12 +136,13 @@ def test_package_sizes():
         assert os.path.getsize(package) > 0
 
 
-def test_setup_is_64_bit_and_asks_no_elevation():
-    # A 64-bit installer (the 32-bit stub does not start where only 64-bit
-    # Windows programs run) that asks for no administrator rights.
+def test_setup_is_32_bit_and_asks_no_elevation():
+    # A 32-bit installer, which starts on 32-bit and 64-bit Windows alike and
+    # installs the build that fits (tests/deploy/test_setup_both.py), that
+    # asks for no administrator rights.
     setup = read(THIS.setup)
     pe = struct.unpack_from("<I", setup, 0x3C)[0]
-    assert struct.unpack_from("<H", setup, pe + 4)[0] == 0x8664
+    assert struct.unpack_from("<H", setup, pe + 4)[0] == 0x14C
     assert b'level="asInvoker"' in setup
 
 

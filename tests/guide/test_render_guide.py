@@ -91,7 +91,7 @@ def test_missing_screenshot_is_an_error(tmp_path):
 
 def test_version_and_file_names_are_the_builds(guide):
     assert "版本 9.8.7.0。" in guide
-    assert "<code>TelmMedTool-9.8.7-win64-setup.exe</code>" in guide
+    assert "<code>TelmMedTool-9.8.7-setup.exe</code>" in guide
     assert "msiexec /i TelmMedTool-9.8.7-win64.msi" in guide
     assert "https://help.invalid/" in guide and "it@help.invalid" in guide
     # No other version, nor a placeholder, is left.
