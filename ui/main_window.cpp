@@ -38,8 +38,18 @@ void makeFonts(MainWindowState& state) {
 
 // The outer size of the window whose client area is the design's at the
 // window's scale, with the frame that the window's DPI gives it.
+// The frame is the one the window has once it stands (not every Windows
+// draws the frame at the DPI its functions give: Windows 10 before 1703
+// does not scale it, Wine does not either); before, the one for its DPI.
 SIZE windowSize(const MainWindowState& state) {
-    const SIZE frame = frameSize(WINDOW_STYLE, state.dpi);
+    SIZE frame = frameSize(WINDOW_STYLE, state.dpi);
+    RECT outer;
+    RECT client;
+    if (state.mainWindow && !IsIconic(state.mainWindow) &&
+        GetWindowRect(state.mainWindow, &outer) && GetClientRect(state.mainWindow, &client) &&
+        client.right > 0 && client.bottom > 0) {
+        frame = {outer.right - outer.left - client.right, outer.bottom - outer.top - client.bottom};
+    }
     return {scalePixels(CLIENT_WIDTH, state.layoutScale) + frame.cx,
             scalePixels(CLIENT_HEIGHT, state.layoutScale) + frame.cy};
 }
@@ -159,6 +169,11 @@ LRESULT onDpiChanged(MainWindowState& state, HWND window, WPARAM wParam, LPARAM 
     }
     SetWindowPos(window, nullptr, suggested.left, suggested.top, fit.width, fit.height,
                  SWP_NOZORDER | SWP_NOACTIVATE);
+    // Sized with the old frame's measure (see windowSize); now that the
+    // frame is the new DPI's, the client area takes the layout's size.
+    const SIZE size = windowSize(state);
+    SetWindowPos(window, nullptr, 0, 0, size.cx, size.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     InvalidateRect(window, nullptr, TRUE);
     return 0;
 }
