@@ -127,7 +127,7 @@ def long_local_appdata(wine_server):
                       "/d", "%USERPROFILE%\\AppData\\Local", "/f", check=True)
 
 
-def test_long_record_path_keeps_drive_and_file_name(open_window, long_local_appdata):
+def test_long_record_path_keeps_drive_and_file_name(open_window, long_local_appdata, artifacts):
     window = open_window()
     _, scale = settled(window)
     layout, _ = expected.scaled(scale)
@@ -140,4 +140,5 @@ def test_long_record_path_keeps_drive_and_file_name(open_window, long_local_appd
     assert shown != status
     assert shown.startswith(SAVED_STATUS + "C:\\…\\") and shown.endswith("\\T021.csv"), shown
     assert status_shows(window, layout, status), f"the status line does not show {shown!r}"
+    window.screenshot(os.path.join(artifacts, "ward-monitor-long-path.png"))
     answer_box("已保存")
