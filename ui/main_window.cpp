@@ -37,10 +37,9 @@ void makeFonts(MainWindowState& state) {
 }
 
 // The outer size of the window whose client area is the design's at the
-// window's scale, with the frame that the window's DPI gives it.
-// The frame is the one the window has once it stands (not every Windows
-// draws the frame at the DPI its functions give: Windows 10 before 1703
-// does not scale it, Wine does not either); before, the one for its DPI.
+// window's scale: with the frame the window has once it stands, since not
+// every Windows draws the frame its DPI gives (Windows 10 before 1703 and
+// Wine do not scale it); before that, with the frame of its DPI.
 SIZE windowSize(const MainWindowState& state) {
     SIZE frame = frameSize(WINDOW_STYLE, state.dpi);
     RECT outer;
@@ -141,7 +140,8 @@ LRESULT onCreate(MainWindowState& state, HWND window) {
 
 // Both tracking sizes are the window's own size, so it can be neither
 // shrunk nor grown, and the clamping that window creation applies to them
-// keeps the client area at its design size on any frame metrics.
+// keeps the client area at its design size times the scale on any frame
+// metrics.
 LRESULT onGetMinMaxInfo(LPARAM lParam) {
     auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
     const SIZE size = windowSize(mainWindowState);
