@@ -18,6 +18,5 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     if (findSelfTestSwitch(GetCommandLineW(), reportPath, countOf(reportPath))) {
         return runSelfTest(reportPath);
     }
-    SetProcessDPIAware();
     return runMainWindow(instance, builtInTool());
 }

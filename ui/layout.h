@@ -1,18 +1,13 @@
 // The main window's geometry, fonts and colours, written once for the
-// program: the window creation and the painting place and colour everything
-// from here. The end-to-end tests do not read them; they hold the window to
+// program at 96 DPI: the window creation and the painting place and colour
+// everything from here, multiplied by the window's one scale (scaleBox,
+// scalePixels). The end-to-end tests do not read them; they hold the window to
 // the design's numbers, typed on their own (tests/e2e/window_layout_expected.py).
 #pragma once
 
-#include <windows.h>
+#include "engine/window_scale.h"
 
-// A box in client coordinates: its left and top edge, its width and height.
-struct Box {
-    int x;
-    int y;
-    int width;
-    int height;
-};
+#include <windows.h>
 
 // The client area keeps this size on any frame metrics.
 inline constexpr int CLIENT_WIDTH = 1020;
@@ -31,6 +26,7 @@ inline constexpr Box INPUT_PANEL = {20, 96, 440, 552};
 inline constexpr Box RESULT_PANEL = {476, 96, 524, 552};
 inline constexpr Box INPUT_HEADING_BOX = {36, 104, 300, 30};
 inline constexpr Box RESULT_HEADING_BOX = {492, 104, 300, 30};
+inline constexpr int OUTLINE_WIDTH = 1; // of the panels and the buttons
 inline constexpr Box INPUT_HEADING_RULE = {36, 133, 408, 1};
 inline constexpr Box RESULT_HEADING_RULE = {492, 133, 492, 1};
 

@@ -3,6 +3,7 @@
 #include "engine/text.h"
 #include "ui/commands.h"
 #include "ui/layout.h"
+#include "ui/monitor.h"
 #include "ui/painting.h"
 #include "ui/window_state.h"
 #include "ui/window_texts.h"
@@ -34,60 +35,88 @@ const wchar_t* installedUiFace() {
     return found ? UI_FACE : UI_FACE_WINDOWS_7;
 }
 
-// The font of spec, in uiFace where spec names UI_FACE.
-HFONT makeFont(const FontSpec& font, const wchar_t* uiFace) {
+// The font at the window's scale, in uiFace where it names UI_FACE.
+HFONT makeFont(const FontSpec& font, double scale, const wchar_t* uiFace) {
     const wchar_t* face = font.face == UI_FACE ? uiFace : font.face;
-    return CreateFontW(-font.height, 0, 0, 0, font.weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+    return CreateFontW(-scalePixels(font.height, scale), 0, 0, 0, font.weight, FALSE, FALSE, FALSE,
+                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
                        DEFAULT_PITCH | FF_DONTCARE, face);
 }
 
-void makeFontsAndBrushes(MainWindowState& state) {
-    const wchar_t* uiFace = installedUiFace();
-    state.titleFont = makeFont(TITLE_FONT, uiFace);
-    state.headingFont = makeFont(HEADING_FONT, uiFace);
-    state.labelFont = makeFont(LABEL_FONT, uiFace);
-    state.inputFont = makeFont(INPUT_FONT, uiFace);
-    state.verdictFont = makeFont(VERDICT_FONT, uiFace);
-    state.resultFont = makeFont(RESULT_FONT, uiFace);
-    state.buttonFont = makeFont(BUTTON_FONT, uiFace);
-    state.smallFont = makeFont(SMALL_FONT, uiFace);
-    state.whiteBrush = CreateSolidBrush(WHITE);
-    state.backgroundBrush = CreateSolidBrush(BACKGROUND_COLOUR);
+// The eight fonts at the window's scale, in the face found at start-up.
+void makeFonts(MainWindowState& state) {
+    const double scale = state.layoutScale;
+    const wchar_t* uiFace = state.uiFace;
+    state.titleFont = makeFont(TITLE_FONT, scale, uiFace);
+    state.headingFont = makeFont(HEADING_FONT, scale, uiFace);
+    state.labelFont = makeFont(LABEL_FONT, scale, uiFace);
+    state.inputFont = makeFont(INPUT_FONT, scale, uiFace);
+    state.verdictFont = makeFont(VERDICT_FONT, scale, uiFace);
+    state.resultFont = makeFont(RESULT_FONT, scale, uiFace);
+    state.buttonFont = makeFont(BUTTON_FONT, scale, uiFace);
+    state.smallFont = makeFont(SMALL_FONT, scale, uiFace);
 }
 
-// The outer size of the window whose client area is CLIENT_WIDTH x
-// CLIENT_HEIGHT with this frame, on this system's frame metrics.
-SIZE windowSize() {
-    RECT frame = {0, 0, CLIENT_WIDTH, CLIENT_HEIGHT};
-    AdjustWindowRect(&frame, WINDOW_STYLE, FALSE);
-    return {frame.right - frame.left, frame.bottom - frame.top};
+// The outer size of the window whose client area is the design's at the
+// window's scale: with the frame the window has once it stands, since not
+// every Windows draws the frame its DPI gives (Windows 10 before 1703 and
+// Wine do not scale it); before that, with the frame of its DPI.
+SIZE windowSize(const MainWindowState& state) {
+    SIZE frame = frameSize(WINDOW_STYLE, state.dpi);
+    RECT outer;
+    RECT client;
+    if (state.mainWindow && !IsIconic(state.mainWindow) &&
+        GetWindowRect(state.mainWindow, &outer) && GetClientRect(state.mainWindow, &client) &&
+        client.right > 0 && client.bottom > 0) {
+        frame = {outer.right - outer.left - client.right, outer.bottom - outer.top - client.bottom};
+    }
+    return {scalePixels(CLIENT_WIDTH, state.layoutScale) + frame.cx,
+            scalePixels(CLIENT_HEIGHT, state.layoutScale) + frame.cy};
 }
 
-// One child control at its place; its font is set at once when font is given.
-HWND makeControl(const MainWindowState& state, const wchar_t* className, DWORD exStyle, DWORD style,
-                 const Box& place, int id, const wchar_t* text, HFONT font) {
-    HWND control = CreateWindowExW(exStyle, className, text, WS_CHILD | WS_VISIBLE | style, place.x,
-                                   place.y, place.width, place.height, state.mainWindow,
-                                   reinterpret_cast<HMENU>(INT_PTR{id}), state.instance, nullptr);
+// One child control at its place at the window's scale; its font, the
+// state's field font points to, is set at once unless font is null. Kept in
+// controls, so that a change of scale moves it.
+HWND makeControl(MainWindowState& state, const wchar_t* className, DWORD exStyle, DWORD style,
+                 const Box& place, int id, const wchar_t* text, HFONT* font) {
+    const Box scaled = scaleBox(place, state.layoutScale);
+    HWND control =
+        CreateWindowExW(exStyle, className, text, WS_CHILD | WS_VISIBLE | style, scaled.x, scaled.y,
+                        scaled.width, scaled.height, state.mainWindow,
+                        reinterpret_cast<HMENU>(INT_PTR{id}), state.instance, nullptr);
     if (font) {
-        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(*font), TRUE);
+    }
+    if (control && state.controlCount < MAX_WINDOW_CONTROLS) {
+        state.controls[state.controlCount++] = {control, place, font};
     }
     return control;
+}
+
+// Every control at its place and in its font at the window's current scale.
+void placeControls(const MainWindowState& state) {
+    for (int32_t i = 0; i < state.controlCount; ++i) {
+        const PlacedControl& placed = state.controls[i];
+        const Box box = scaleBox(placed.place, state.layoutScale);
+        MoveWindow(placed.control, box.x, box.y, box.width, box.height, FALSE);
+        if (placed.font) {
+            SendMessageW(placed.control, WM_SETFONT, reinterpret_cast<WPARAM>(*placed.font), FALSE);
+        }
+    }
 }
 
 void makeInputRow(MainWindowState& state, int index) {
     const InputField& input = state.tool->inputs[index];
     makeControl(state, L"STATIC", 0, SS_RIGHT, inputRowBox(ROW_LABEL, index), 0, input.label,
-                state.labelFont);
+                &state.labelFont);
     HWND field =
         makeControl(state, L"EDIT", WS_EX_CLIENTEDGE, ES_AUTOHSCROLL, inputRowBox(ROW_FIELD, index),
-                    IDC_INPUT_FIRST + index, L"", state.inputFont);
+                    IDC_INPUT_FIRST + index, L"", &state.inputFont);
     state.inputEdits[index] = field;
     putDefaultValue(state, index);
     if (input.unit && input.unit[0] != L'\0') {
         makeControl(state, L"STATIC", 0, SS_LEFT, inputRowBox(ROW_UNIT, index), 0, input.unit,
-                    state.smallFont);
+                    &state.smallFont);
     }
 }
 
@@ -107,20 +136,21 @@ const ButtonSpec BUTTONS[] = {
 
 LRESULT onCreate(MainWindowState& state, HWND window) {
     state.mainWindow = window;
+    state.controlCount = 0;
     const ToolDefinition& tool = *state.tool;
     for (int i = 0; i < tool.inputCount; ++i) {
         makeInputRow(state, i);
     }
     state.verdictLabel = makeControl(state, L"STATIC", 0, SS_LEFT, VERDICT_BOX, 0,
-                                     VERDICT_PLACEHOLDER, state.verdictFont);
+                                     VERDICT_PLACEHOLDER, &state.verdictFont);
     state.resultEdit = makeControl(state, L"EDIT", WS_EX_CLIENTEDGE,
                                    WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY,
-                                   RESULT_BOX, IDC_RESULT, L"", state.resultFont);
+                                   RESULT_BOX, IDC_RESULT, L"", &state.resultFont);
     state.hintLabel = makeControl(state, L"STATIC", 0, SS_LEFT, HINT_BOX, 0,
-                                  tool.hint ? tool.hint : L"", state.smallFont);
+                                  tool.hint ? tool.hint : L"", &state.smallFont);
     wchar_t reference[512];
     formatBounded(reference, countOf(reference), L"参考依据：%ls", tool.reference);
-    makeControl(state, L"STATIC", 0, SS_LEFT, REFERENCE_BOX, 0, reference, state.smallFont);
+    makeControl(state, L"STATIC", 0, SS_LEFT, REFERENCE_BOX, 0, reference, &state.smallFont);
     for (const ButtonSpec& button : BUTTONS) {
         makeControl(state, L"BUTTON", 0, BS_OWNERDRAW, button.place, button.id, button.caption,
                     nullptr);
@@ -131,12 +161,41 @@ LRESULT onCreate(MainWindowState& state, HWND window) {
 
 // Both tracking sizes are the window's own size, so it can be neither
 // shrunk nor grown, and the clamping that window creation applies to them
-// keeps the client area at its design size on any frame metrics.
+// keeps the client area at its design size times the scale on any frame
+// metrics.
 LRESULT onGetMinMaxInfo(LPARAM lParam) {
     auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-    const SIZE size = windowSize();
+    const SIZE size = windowSize(mainWindowState);
     info->ptMinTrackSize = {size.cx, size.cy};
     info->ptMaxTrackSize = {size.cx, size.cy};
+    return 0;
+}
+
+// Moved to a monitor of another DPI (or its DPI changed): the whole layout
+// at the scale that fits that monitor, in the place Windows suggests.
+LRESULT onDpiChanged(MainWindowState& state, HWND window, WPARAM wParam, LPARAM lParam) {
+    const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+    state.dpi = HIWORD(wParam);
+    const WindowFit fit = fitOnMonitor(MonitorFromRect(&suggested, MONITOR_DEFAULTTONEAREST),
+                                       state.dpi, WINDOW_STYLE, CLIENT_WIDTH, CLIENT_HEIGHT);
+    state.layoutScale = fit.scale;
+    // The old fonts go once no control uses them any more.
+    const HFONT oldFonts[] = {state.titleFont,  state.headingFont, state.labelFont,
+                              state.inputFont,  state.verdictFont, state.resultFont,
+                              state.buttonFont, state.smallFont};
+    makeFonts(state);
+    placeControls(state);
+    for (HFONT font : oldFonts) {
+        DeleteObject(font);
+    }
+    SetWindowPos(window, nullptr, suggested.left, suggested.top, fit.width, fit.height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    // Sized with the old frame's measure (see windowSize); now that the
+    // frame is the new DPI's, the client area takes the layout's size.
+    const SIZE size = windowSize(state);
+    SetWindowPos(window, nullptr, 0, 0, size.cx, size.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(window, nullptr, TRUE);
     return 0;
 }
 
@@ -270,6 +329,8 @@ LRESULT CALLBACK mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         return onCommand(state, window, wParam, lParam);
     case WM_ACTIVATE:
         return onActivate(state, window, wParam, lParam);
+    case WM_DPICHANGED:
+        return onDpiChanged(state, window, wParam, lParam);
     default:
         return DefWindowProcW(window, message, wParam, lParam);
     }
@@ -285,7 +346,20 @@ int runMainWindow(HINSTANCE instance, const ToolDefinition& tool) {
     state.tool = &tool;
     state.currentLevel = 0;
     state.lastResultText[0] = L'\0';
-    makeFontsAndBrushes(state);
+
+    // The window opens where the person is looking: on the monitor under
+    // the mouse pointer, at the scale that fits it.
+    POINT pointer = {0, 0};
+    GetCursorPos(&pointer);
+    HMONITOR monitor = MonitorFromPoint(pointer, MONITOR_DEFAULTTOPRIMARY);
+    state.dpi = monitorDpi(monitor);
+    const WindowFit fit =
+        fitOnMonitor(monitor, state.dpi, WINDOW_STYLE, CLIENT_WIDTH, CLIENT_HEIGHT);
+    state.layoutScale = fit.scale;
+    state.uiFace = installedUiFace();
+    makeFonts(state);
+    state.whiteBrush = CreateSolidBrush(WHITE);
+    state.backgroundBrush = CreateSolidBrush(BACKGROUND_COLOUR);
 
     WNDCLASSEXW windowClass = {};
     windowClass.cbSize = sizeof windowClass;
@@ -297,12 +371,8 @@ int runMainWindow(HINSTANCE instance, const ToolDefinition& tool) {
     windowClass.lpszClassName = WINDOW_CLASS;
     RegisterClassExW(&windowClass); // a failure shows as CreateWindowExW failing
 
-    const SIZE size = windowSize();
-    const int x = (GetSystemMetrics(SM_CXSCREEN) - size.cx) / 2;
-    const int y = (GetSystemMetrics(SM_CYSCREEN) - size.cy) / 2;
-    HWND window =
-        CreateWindowExW(0, WINDOW_CLASS, tool.name, WINDOW_STYLE, x < 0 ? 0 : x, y < 0 ? 0 : y,
-                        size.cx, size.cy, nullptr, nullptr, instance, nullptr);
+    HWND window = CreateWindowExW(0, WINDOW_CLASS, tool.name, WINDOW_STYLE, fit.x, fit.y, fit.width,
+                                  fit.height, nullptr, nullptr, instance, nullptr);
     if (!window) {
         return 1;
     }

@@ -1,5 +1,6 @@
 #include "ui/painting.h"
 
+#include "engine/path_elision.h"
 #include "engine/text.h"
 #include "ui/layout.h"
 #include "ui/window_texts.h"
@@ -10,28 +11,55 @@ namespace {
 
 const UINT TEXT_FLAGS = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS;
 
+// A box of the layout at the window's scale.
+Box scaled(const MainWindowState& state, const Box& box) {
+    return scaleBox(box, state.layoutScale);
+}
+
 void paintHeader(const MainWindowState& state, HDC dc) {
-    fillBox(dc, HEADER_BAND, HEADER_COLOUR);
-    fillBox(dc, ACCENT_STRIPE, ACCENT_COLOUR);
-    drawTextBox(dc, TITLE_BOX, state.tool->name, WHITE, state.titleFont, 0);
+    fillBox(dc, scaled(state, HEADER_BAND), HEADER_COLOUR);
+    fillBox(dc, scaled(state, ACCENT_STRIPE), ACCENT_COLOUR);
+    drawTextBox(dc, scaled(state, TITLE_BOX), state.tool->name, WHITE, state.titleFont, 0);
     wchar_t subtitle[256];
     formatBounded(subtitle, countOf(subtitle), L"%ls  ·  %ls", state.tool->category,
                   state.tool->subtitle ? state.tool->subtitle : L"");
-    drawTextBox(dc, SUBTITLE_BOX, subtitle, SUBTITLE_COLOUR, state.headingFont, 0);
+    drawTextBox(dc, scaled(state, SUBTITLE_BOX), subtitle, SUBTITLE_COLOUR, state.headingFont, 0);
     wchar_t webAddress[64];
     copyBounded(webAddress, countOf(webAddress), MAKER_WEB_ADDRESS);
-    drawTextBox(dc, WEB_ADDRESS_BOX, webAddress, WEB_ADDRESS_COLOUR, state.smallFont, DT_RIGHT);
+    drawTextBox(dc, scaled(state, WEB_ADDRESS_BOX), webAddress, WEB_ADDRESS_COLOUR, state.smallFont,
+                DT_RIGHT);
 }
 
 void paintPanels(const MainWindowState& state, HDC dc) {
+    const int outline = scalePixels(OUTLINE_WIDTH, state.layoutScale);
     for (const Box& panel : {INPUT_PANEL, RESULT_PANEL}) {
-        fillBox(dc, panel, WHITE);
-        frameBox(dc, panel, PANEL_OUTLINE);
+        fillBox(dc, scaled(state, panel), WHITE);
+        frameBox(dc, scaled(state, panel), PANEL_OUTLINE, outline);
     }
-    drawTextBox(dc, INPUT_HEADING_BOX, L"输入参数", HEADER_COLOUR, state.headingFont, 0);
-    drawTextBox(dc, RESULT_HEADING_BOX, L"计算结果", HEADER_COLOUR, state.headingFont, 0);
-    fillBox(dc, INPUT_HEADING_RULE, HEADING_RULE);
-    fillBox(dc, RESULT_HEADING_RULE, HEADING_RULE);
+    drawTextBox(dc, scaled(state, INPUT_HEADING_BOX), L"输入参数", HEADER_COLOUR, state.headingFont,
+                0);
+    drawTextBox(dc, scaled(state, RESULT_HEADING_BOX), L"计算结果", HEADER_COLOUR,
+                state.headingFont, 0);
+    fillBox(dc, scaled(state, INPUT_HEADING_RULE), HEADING_RULE);
+    fillBox(dc, scaled(state, RESULT_HEADING_RULE), HEADING_RULE);
+}
+
+// The status line whole, or with the middle folders of its path left out
+// until it fits its box: the drive and the file name stay in sight.
+void paintStatus(const MainWindowState& state, HDC dc) {
+    const Box box = scaled(state, STATUS_BOX);
+    wchar_t shown[sizeof(MainWindowState::statusText) / sizeof(wchar_t)];
+    HGDIOBJ previousFont = SelectObject(dc, state.smallFont);
+    for (int32_t kept = pathFolderCount(state.statusText); kept >= 0; --kept) {
+        elidePathFolders(state.statusText, kept, shown, countOf(shown));
+        SIZE size = {0, 0};
+        GetTextExtentPoint32W(dc, shown, textLength(shown), &size);
+        if (size.cx <= box.width) {
+            break;
+        }
+    }
+    SelectObject(dc, previousFont);
+    drawTextBox(dc, box, shown, MUTED_TEXT, state.smallFont, DT_RIGHT);
 }
 
 } // namespace
@@ -53,8 +81,9 @@ void fillBox(HDC dc, const Box& box, COLORREF colour) {
     DeleteObject(brush);
 }
 
-void frameBox(HDC dc, const Box& box, COLORREF colour) {
-    HPEN pen = CreatePen(PS_SOLID, 1, colour);
+void frameBox(HDC dc, const Box& box, COLORREF colour, int lineWidth) {
+    // A wider line stays inside the box, as a one-pixel line does.
+    HPEN pen = CreatePen(lineWidth > 1 ? PS_INSIDEFRAME : PS_SOLID, lineWidth, colour);
     HGDIOBJ previousPen = SelectObject(dc, pen);
     HGDIOBJ previousBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
     Rectangle(dc, box.x, box.y, box.x + box.width, box.y + box.height);
@@ -66,11 +95,11 @@ void frameBox(HDC dc, const Box& box, COLORREF colour) {
 void paintMainWindow(const MainWindowState& state, HWND window) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
-    fillBox(dc, CLIENT_BOX, BACKGROUND_COLOUR);
+    fillBox(dc, scaled(state, CLIENT_BOX), BACKGROUND_COLOUR);
     paintHeader(state, dc);
     paintPanels(state, dc);
-    fillBox(dc, BOTTOM_BAR, BOTTOM_BAR_COLOUR);
-    drawTextBox(dc, STATUS_BOX, state.statusText, MUTED_TEXT, state.smallFont, DT_RIGHT);
+    fillBox(dc, scaled(state, BOTTOM_BAR), BOTTOM_BAR_COLOUR);
+    paintStatus(state, dc);
     EndPaint(window, &paint);
 }
 
@@ -82,7 +111,8 @@ void drawButton(const MainWindowState& state, const DRAWITEMSTRUCT& item) {
     COLORREF fill = primary ? (pressed ? PRIMARY_PRESSED : PRIMARY_FILL)
                             : (pressed ? SECONDARY_PRESSED : SECONDARY_FILL);
     fillBox(item.hDC, box, fill);
-    frameBox(item.hDC, box, primary ? PRIMARY_OUTLINE : SECONDARY_OUTLINE);
+    frameBox(item.hDC, box, primary ? PRIMARY_OUTLINE : SECONDARY_OUTLINE,
+             scalePixels(OUTLINE_WIDTH, state.layoutScale));
 
     wchar_t caption[64];
     GetWindowTextW(item.hwndItem, caption, countOf(caption));

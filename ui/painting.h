@@ -15,8 +15,9 @@ void drawTextBox(HDC dc, const Box& box, const wchar_t* text, COLORREF colour, H
 // Fills box with a solid colour.
 void fillBox(HDC dc, const Box& box, COLORREF colour);
 
-// Outlines box with a 1-pixel line; the inside is left as it is.
-void frameBox(HDC dc, const Box& box, COLORREF colour);
+// Outlines box with a line lineWidth pixels wide inside its edges; the inside
+// is left as it is.
+void frameBox(HDC dc, const Box& box, COLORREF colour, int lineWidth);
 
 // Paints the whole client area of the main window (header, panels, headings,
 // bottom bar, status line) in answer to WM_PAINT.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/tool.h"
+#include "engine/window_scale.h"
 #include "platform/utf8_output.h"
 
 #include <windows.h>
@@ -16,6 +17,18 @@ constexpr int IDC_ABOUT = 1005;
 // Edit field of input i has id IDC_INPUT_FIRST + i.
 constexpr int IDC_INPUT_FIRST = 2000;
 constexpr int IDC_RESULT = 3000;
+
+// A control of the window with its place at 96 DPI and the state's field of
+// its font (null: none), so that a change of scale can move and re-font it.
+struct PlacedControl {
+    HWND control;
+    Box place;
+    HFONT* font;
+};
+
+// Every control of a tool's window: label, field and unit per input, the
+// verdict line, the result box, the hint, the reference line, five buttons.
+constexpr int32_t MAX_WINDOW_CONTROLS = 3 * MAX_TOOL_INPUTS + 9;
 
 // Units of the text that Calculate prepares for Copy and of what Copy puts
 // after the tool's name, terminating zero included.
@@ -34,6 +47,7 @@ struct MainWindowState {
     HWND resultEdit;
     HWND verdictLabel;
     HWND hintLabel;
+    const wchar_t* uiFace; // UI_FACE or, where Windows lacks it, UI_FACE_WINDOWS_7
     HFONT titleFont;
     HFONT headingFont;
     HFONT labelFont;
@@ -52,6 +66,12 @@ struct MainWindowState {
     // then no person's edit.
     bool writingInputField;
     FileWriter recordWriter; // writes the record file; null: WriteFile
+    // The window's layout is the 96-DPI one times layoutScale (1 at 96 DPI
+    // on a monitor it fits), chosen for the DPI of the monitor it is on.
+    double layoutScale;
+    int32_t dpi;
+    PlacedControl controls[MAX_WINDOW_CONTROLS];
+    int32_t controlCount;
 };
 
 // The process-wide window state, defined in main_window.cpp.

@@ -17,7 +17,11 @@
 //                                    window and client rects on screen, focus
 //                                    ("main", "none" or the focused control's
 //                                    id), children (id, class, text, style,
-//                                    x, y, width, height in client coords)
+//                                    x, y, width, height in client coords),
+//                                    screen size, work_area (as
+//                                    SPI_GETWORKAREA gives it), monitor and
+//                                    monitor_work_area (of the window's
+//                                    monitor) and dpi (the system's)
 //   telm_driver text ID              text of the child control with id ID
 //   telm_driver set ID TEXT          sets a control's text by WM_SETTEXT (for
 //                                    entries no keyboard can type, like tabs)
@@ -66,6 +70,9 @@
 //   telm_driver keep-desktop         joins Wine's desktop, prints "kept" and
 //                                    stays until its standard input ends (the
 //                                    test session's keeper, see conftest.py)
+//   telm_driver text-width FACE HEIGHT WEIGHT TEXT
+//                                    the width in pixels of TEXT on one line
+//                                    in that font
 //   telm_driver mouse                the double-click time (ms) and the width
 //                                    and height of the double-click
 //                                    rectangle, as Windows pairs two clicks
@@ -356,14 +363,22 @@ int info(HWND window) {
     std::snprintf(style, sizeof style, "\"style\": %lu, \"ex_style\": %lu",
                   static_cast<unsigned long>(GetWindowLongW(window, GWL_STYLE)),
                   static_cast<unsigned long>(GetWindowLongW(window, GWL_EXSTYLE)));
-    DWORD processId = 0;
-    GetWindowThreadProcessId(window, &processId);
+    RECT workArea = {};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
     write("{\"title\": " + jsonString(windowText(window)) +
           ",\n \"class\": " + jsonString(className(window)) + ",\n " + style +
           ",\n \"window\": " + jsonRect(windowRect) + ",\n \"client\": " + jsonRect(client) +
           ",\n \"screen\": [" + std::to_string(GetSystemMetrics(SM_CXSCREEN)) + ", " +
-          std::to_string(GetSystemMetrics(SM_CYSCREEN)) +
-          "],\n \"iconic\": " + (IsIconic(window) ? "true" : "false") +
+          std::to_string(GetSystemMetrics(SM_CYSCREEN)) + "],\n \"work_area\": " +
+          jsonRect(workArea) + ",\n \"monitor\": " + jsonRect(monitor.rcMonitor) +
+          ",\n \"monitor_work_area\": " + jsonRect(monitor.rcWork) + ",\n \"dpi\": " +
+          std::to_string(dpi) + ",\n \"iconic\": " + (IsIconic(window) ? "true" : "false") +
           ",\n \"focus\": " + focusOf(window) + ",\n \"children\": [\n  " + children.json + "]}\n");
     return 0;
 }
@@ -389,7 +404,7 @@ int pixels(HWND window, int argc, wchar_t** argv) {
 int usage() {
     complain("usage: telm_driver "
              "serve|windows|wait-new|wait|info|text|set|selection|pixel|count|match-text|"
-             "match-wrapped|match-edit|box|"
+             "match-wrapped|match-edit|text-width|box|"
              "nobox|clipboard|set-clipboard|hold-clipboard|close|keep-desktop|mouse ...\n");
     return EXIT_USAGE;
 }
@@ -686,6 +701,24 @@ int matchEdit(HWND window, HWND edit, int argc, wchar_t** argv) {
     return 0;
 }
 
+// text-width: the width of TEXT on one line in the font FACE of HEIGHT and
+// WEIGHT, as the window measures a text before it draws it.
+int textWidth(int argc, wchar_t** argv) {
+    if (argc < 6) {
+        return usage();
+    }
+    HFONT font = makeFont(argv[2], number(argv[3]), number(argv[4]));
+    Canvas measure = makeCanvas(1, 1);
+    HGDIOBJ previousFont = SelectObject(measure.dc, font);
+    SIZE size = {};
+    GetTextExtentPoint32W(measure.dc, argv[5], static_cast<int>(std::wcslen(argv[5])), &size);
+    SelectObject(measure.dc, previousFont);
+    freeCanvas(measure);
+    DeleteObject(font);
+    write(std::to_string(size.cx) + "\n");
+    return 0;
+}
+
 // Another program may hold the clipboard for a moment; try for a second.
 bool openClipboard() {
     for (int attempt = 0; attempt < 20; ++attempt) {
@@ -885,6 +918,9 @@ int runCommand(int argc, wchar_t** argv) {
     if (command == L"fail-after-start") {
         return argc >= 4 ? failAfterStart(argv[2], argv[3]) : usage();
     }
+    if (command == L"text-width") {
+        return textWidth(argc, argv);
+    }
     if (command == L"clipboard") {
         return readClipboard();
     }
@@ -1019,6 +1055,9 @@ int wmain(int argc, wchar_t** argv) {
     // hangs later would look as if it never started.
     std::fputs("telm_driver: running\n", stderr);
     std::fflush(stderr);
+    // Places and pixels as the screen has them, at any DPI: a driver that
+    // is not DPI-aware would see the window's rectangles scaled to 96 DPI.
+    SetProcessDPIAware();
     if (argc == 2 && std::wstring(argv[1]) == L"serve") {
         return serve();
     }

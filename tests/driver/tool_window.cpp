@@ -2,6 +2,7 @@
 // so that end-to-end tests can reach cases the built-in tool never shows.
 //
 //   telm_tool_window NAME [lost-file]
+//   telm_tool_window NAME dpi-change DPI X Y
 //
 //   builtin    the program's own tool
 //   plain      a name too wide for the header, no subtitle and no hint,
@@ -19,6 +20,10 @@
 //   lost-file  each save loses the record file at its write: half the bytes
 //              reach it, then every call on the file fails, taking the row
 //              back included, as when the drive holding it goes away
+//   dpi-change once the window shows, it gets WM_DPICHANGED for DPI with
+//              the suggested rectangle at X, Y (the window's size times
+//              DPI / 96), as when it is moved to a monitor of that DPI;
+//              Wine never sends it
 //
 // The tools other than the built-in one are in test_tools.cpp.
 // Exit code: that of the window, or 2 for an unknown name.
@@ -53,13 +58,49 @@ const ToolDefinition* toolNamed(const wchar_t* name) {
     return nullptr;
 }
 
+struct DpiChange {
+    UINT dpi;
+    int x;
+    int y;
+};
+
+// Sent from a thread of the window's own process, so that the rectangle's
+// address is good in the window procedure.
+DWORD WINAPI changeDpiOnceShown(void* parameter) {
+    const DpiChange& change = *static_cast<const DpiChange*>(parameter);
+    for (;;) {
+        HWND window = FindWindowW(L"TelmMedToolWnd", nullptr);
+        DWORD process = 0;
+        if (window && IsWindowVisible(window) && GetWindowThreadProcessId(window, &process) &&
+            process == GetCurrentProcessId()) {
+            RECT now;
+            GetWindowRect(window, &now);
+            RECT suggested = {change.x, change.y,
+                              change.x + MulDiv(now.right - now.left, change.dpi, 96),
+                              change.y + MulDiv(now.bottom - now.top, change.dpi, 96)};
+            SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(change.dpi, change.dpi),
+                         reinterpret_cast<LPARAM>(&suggested));
+            return 0;
+        }
+        Sleep(50);
+    }
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
     const bool lostFile = argc == 3 && std::wcscmp(argv[2], L"lost-file") == 0;
-    const ToolDefinition* tool = argc == 2 || lostFile ? toolNamed(argv[1]) : nullptr;
+    const bool dpiChange = argc == 6 && std::wcscmp(argv[2], L"dpi-change") == 0;
+    const ToolDefinition* tool = argc == 2 || lostFile || dpiChange ? toolNamed(argv[1]) : nullptr;
     if (!tool) {
         return 2;
+    }
+    static DpiChange change = {};
+    if (dpiChange) {
+        change = {static_cast<UINT>(std::wcstoul(argv[3], nullptr, 10)),
+                  static_cast<int>(std::wcstol(argv[4], nullptr, 10)),
+                  static_cast<int>(std::wcstol(argv[5], nullptr, 10))};
+        CloseHandle(CreateThread(nullptr, 0, changeDpiOnceShown, &change, 0, nullptr));
     }
     if (lostFile) {
         mainWindowState.recordWriter = writeHalfThenLoseTheFile;

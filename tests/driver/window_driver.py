@@ -12,6 +12,7 @@ fixtures in tests/e2e/conftest.py.
 
 import json
 import os
+import re
 import select
 import subprocess
 import tempfile
@@ -389,13 +390,45 @@ def answer_box(title, timeout=10.0, button="ok"):
     return shown
 
 
+# A path's root: a drive, or a share's server and name, with the separator
+# after it.
+PATH_ROOT = re.compile(r"[A-Za-z]:\\|\\\\[^\\]+\\[^\\]+\\")
+
+
+def shortened_forms(status):
+    """status whole, then with ever more folders of its path left out in
+    its middle for "…" (the first folders first; the drive or share, the
+    folders nearest to the file and the file name stay), down to the root,
+    "…" and the file name alone: "记录已保存：C:\\…\\records\\T021.csv"."""
+    root = PATH_ROOT.search(status)
+    if not root:
+        return [status]
+    head, names = status[:root.end()], status[root.end():].split("\\")
+    folders, name = names[:-1], names[-1]
+    return [status] + [head + "…" + "".join("\\" + folder for folder in folders[len(folders) - kept:])
+                       + "\\" + name for kept in range(len(folders) - 1, -1, -1)]
+
+
+def status_form(window, layout, status):
+    """What the status line shows of status: the first of its shortened
+    forms that its box holds in the status line's font, else the shortest."""
+    font, width = layout.fonts["small"], layout.boxes["status"][2]
+    forms = shortened_forms(status)
+    for form in forms:
+        if window.text_width(font, form) <= width:
+            return form
+    return forms[-1]
+
+
 def status_shows(window, layout, status, timeout=5.0):
-    """Whether the window's status line comes to show exactly status (layout:
-    the expected places, fonts and colours, tests/e2e/window_layout_expected.py)."""
+    """Whether the window's status line comes to show exactly status, or the
+    shortened form of its path that fits (layout: the expected places, fonts
+    and colours, tests/e2e/window_layout_expected.py)."""
     colours = layout.colours
+    shown = status_form(window, layout, status)
     return wait_for(lambda: window.text_mismatch(layout.boxes["status"], layout.fonts["small"],
                                                  RIGHT, colours["muted_text"],
-                                                 colours["bottom_bar"], status) == 0,
+                                                 colours["bottom_bar"], shown) == 0,
                     timeout=timeout)
 
 
@@ -576,6 +609,10 @@ class Window:
         draws it (font as the layout gives it; 0: exactly that text)."""
         return int(self.driver("match-text", *box, font["face"], font["height"], font["weight"],
                           flags, ink, paper, text))
+
+    def text_width(self, font, text):
+        """The width in pixels of text on one line in font."""
+        return int(driver("text-width", font["face"], font["height"], font["weight"], text))
 
     def wrapped_mismatch(self, box, font, flags, ink, paper, text):
         """As text_mismatch, for text drawn as a static control draws it:

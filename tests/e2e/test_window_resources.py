@@ -1,13 +1,15 @@
 """The exe's resources: the icon group drawn by resources/make_icon.py (seven
 sizes, each image inside the exe), the version resource (the version that
 CMake configured, TELM_VERSION) and the
-manifest that makes the exe an ordinary per-user program; and the window
-class showing that icon."""
+manifest that makes the exe an ordinary per-user program, aware of each
+monitor's DPI; and the window class showing that icon."""
 
 import os
+import re
 import struct
 import subprocess
 import sys
+import xml.etree.ElementTree as ElementTree
 
 import pytest
 
@@ -83,6 +85,41 @@ def test_version_resource(exe):
 def test_manifest(exe):
     assert b'<requestedExecutionLevel level="asInvoker" uiAccess="false"/>' in exe
     assert b"<supportedOS Id=" in exe
+
+
+WINDOWS_SETTINGS_2005 = "{http://schemas.microsoft.com/SMI/2005/WindowsSettings}"
+WINDOWS_SETTINGS_2016 = "{http://schemas.microsoft.com/SMI/2016/WindowsSettings}"
+
+
+def test_manifest_declares_dpi_awareness(exe):
+    """The window scales itself, so Windows must not stretch it: DPI-aware
+    per monitor where Windows 8.1 ("true/pm") and 10 (PerMonitorV2 first)
+    read it, system-wide on Windows 7, which reads the "true" alone."""
+    manifest = re.search(rb"<\?xml.*?</assembly>", exe, re.S)
+    assert manifest, "no manifest in the exe"
+    root = ElementTree.fromstring(manifest.group(0))
+    aware = [e.text.strip() for e in root.iter(WINDOWS_SETTINGS_2005 + "dpiAware")]
+    awareness = [e.text.strip() for e in root.iter(WINDOWS_SETTINGS_2016 + "dpiAwareness")]
+    assert aware == ["true/pm"]
+    assert len(awareness) == 1
+    assert [name.strip() for name in awareness[0].split(",")][0] == "PerMonitorV2"
+
+
+DELAY_IMPORTS = os.path.join(HERE, "..", "..", "cmake", "delay_imports.py")
+# DPI functions that Windows 7 SP1 lacks: the exe looks them up by name.
+NEWER_DPI_FUNCTION = re.compile(r"\w*ForDpi|GetDpiFor\w+|SetProcessDpiAwareness\w*|"
+                                r"SetThreadDpiAwarenessContext|EnableNonClientDpiScaling")
+
+
+def test_no_dpi_function_that_windows_7_lacks_is_imported():
+    table = subprocess.run(["x86_64-w64-mingw32-objdump", "-p", winetest.EXE], check=True,
+                           capture_output=True, text=True, timeout=60).stdout
+    delayed = subprocess.run([sys.executable, DELAY_IMPORTS, winetest.EXE], check=True,
+                             capture_output=True, text=True, timeout=60).stdout
+    names = re.findall(r"\b[A-Za-z_]\w+\b", table + delayed)
+    assert [name for name in names if NEWER_DPI_FUNCTION.fullmatch(name)] == []
+    # The manifest declares the awareness; no call that Windows 8.1 replaced.
+    assert "SetProcessDPIAware" not in names
 
 
 def test_window_shows_the_32_pixel_icon(icon, window):

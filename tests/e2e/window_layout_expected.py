@@ -8,6 +8,7 @@ test named after what moved.
 Boxes are (x, y, width, height) in client pixels. The painting is designed
 as boxes {left, top, right, bottom}; ltrb() turns them into this form."""
 
+import math
 from types import SimpleNamespace
 
 from expected_texts import PLACEHOLDER
@@ -290,3 +291,50 @@ LAYOUT = SimpleNamespace(
     row=row,
     field=field,
 )
+
+
+# --- the layout on a monitor of another DPI or size ---
+# The window multiplies every number above by one scale s: the monitor's DPI
+# / 96, made smaller where the framed window would not fit the work area,
+# never below 0.8. Each edge of a box is rounded once (halves up), so boxes
+# that touch keep touching, and a box at least one pixel wide or high stays so.
+MIN_SCALE = 0.8
+
+
+def scale_of(dpi, work_area, frame):
+    """The scale for a work area (x, y, width, height) and what the frame
+    adds to the client (width, height) at dpi."""
+    return max(MIN_SCALE, min(dpi / 96, (work_area[2] - frame[0]) / CLIENT_WIDTH,
+                              (work_area[3] - frame[1]) / CLIENT_HEIGHT))
+
+
+def scale_pixels(pixels, scale):
+    return math.floor(pixels * scale + 0.5)
+
+
+def scale_box(box, scale):
+    x, y, width, height = box
+    left, top = scale_pixels(x, scale), scale_pixels(y, scale)
+    scaled_width = scale_pixels(x + width, scale) - left
+    scaled_height = scale_pixels(y + height, scale) - top
+    return (left, top, max(scaled_width, 1 if width > 0 else 0),
+            max(scaled_height, 1 if height > 0 else 0))
+
+
+def scaled(scale):
+    """The layout (as LAYOUT) and the controls (as CONTROLS) at scale."""
+    def scaled_row(part, index):
+        return scale_box(row(part, index), scale)
+    layout = SimpleNamespace(
+        boxes={name: scale_box(box, scale) for name, box in BOXES.items()},
+        colours=COLOURS,
+        verdict_colours=VERDICT_COLOURS,
+        fonts={name: {"face": face, "height": scale_pixels(height, scale), "weight": weight}
+               for name, (face, height, weight) in FONTS.items()},
+        ids=IDS,
+        row=scaled_row,
+        field=field,
+    )
+    controls = [(name, kind, control_id, scale_box(box, scale), *rest)
+                for name, kind, control_id, box, *rest in CONTROLS]
+    return layout, controls

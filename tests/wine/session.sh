@@ -11,6 +11,13 @@
 #   session.sh server DIR                 session.sh stop-server DIR
 # Only what was started here is stopped: Xvfb by its recorded pid, the
 # server by `wineserver -k` for this prefix.
+# A session may stand for another screen (the environment of the tests that
+# need one, from tests/CMakeLists.txt):
+#   TELM_SCREEN=WxH         the display's size (1280x1024 by default)
+#   TELM_WORK_AREA=X,Y,W,H  the work area a window manager would announce
+#                           (_NET_WORKAREA, read by Wine when its desktop
+#                           starts): the screen less a taskbar
+#   TELM_LOG_PIXELS=DPI     the DPI the prefix reports (96 by default)
 set -eu
 action=$1
 dir=$(mkdir -p "$2" && cd "$2" && pwd)
@@ -24,7 +31,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 start_display() {
     rm -f "$dir/display" "$dir/xvfb.pid"
     exec 3>"$dir/display.num"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+    Xvfb -displayfd 3 -screen 0 "${TELM_SCREEN:-1280x1024}x24" -nolisten tcp -noreset \
         </dev/null >"$dir/xvfb.log" 2>&1 &
     echo $! >"$dir/xvfb.pid"
     exec 3>&-
@@ -34,6 +41,10 @@ start_display() {
     done
     [ -s "$dir/display.num" ] || { echo "Xvfb did not start" >&2; exit 1; }
     echo ":$(tr -d '\n' <"$dir/display.num")" >"$dir/display"
+    if [ -n "${TELM_WORK_AREA:-}" ]; then
+        DISPLAY=$(cat "$dir/display") xprop -root -format _NET_WORKAREA 32c \
+            -set _NET_WORKAREA "$TELM_WORK_AREA"
+    fi
 }
 
 use_display() {
@@ -109,6 +120,13 @@ set_desktop() {
     "$SERVER" -w
 }
 
+# The DPI that Wine reports to every program of the prefix.
+set_log_pixels() {
+    "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f \
+        </dev/null >/dev/null 2>&1
+    "$SERVER" -w
+}
+
 case $action in
 start)
     if [ "${3:-}" != "--no-display" ]; then
@@ -127,6 +145,9 @@ prefix)
     make_prefix
     if [ "${3:-}" = "--desktop" ]; then
         set_desktop "${4:?a desktop size WxH}"
+    fi
+    if [ -n "${TELM_LOG_PIXELS:-}" ]; then
+        set_log_pixels "$TELM_LOG_PIXELS"
     fi
     ;;
 display)
