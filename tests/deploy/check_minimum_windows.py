@@ -56,19 +56,19 @@ MINIMUM_CLIENT = {
         "user32.dll": """
             AdjustWindowRect AppendMenuW AttachThreadInput BeginPaint CallWindowProcW CharNextA
             CharNextW CharPrevA CharPrevW CheckDlgButton CloseClipboard CreateDialogParamW
-            CreatePopupMenu CreateWindowExW DefWindowProcW DestroyIcon DestroyWindow
-            DialogBoxParamW DispatchMessageW DrawFocusRect DrawTextW EmptyClipboard
-            EnableMenuItem EnableWindow EndDialog EndPaint EnumDisplaySettingsW ExitWindowsEx
-            FillRect FindWindowExW GetClassInfoW GetClientRect GetClipboardData GetDC
-            GetDlgCtrlID GetDlgItem GetDlgItemTextW GetFocus GetForegroundWindow GetKeyState GetMessagePos
-            GetMessageW GetPropW GetSysColor GetSystemMenu GetSystemMetrics GetWindowLongPtrW
-            GetWindowLongW GetWindowRect GetWindowTextLengthW GetWindowTextW InvalidateRect
-            IsChild IsDialogMessageW IsDlgButtonChecked IsWindow IsWindowEnabled IsWindowVisible
+            CreatePopupMenu CreateWindowExW DefWindowProcW DestroyIcon DestroyWindow DialogBoxParamW
+            DispatchMessageW DrawFocusRect DrawTextW EmptyClipboard EnableMenuItem EnableWindow
+            EndDialog EndPaint EnumDisplaySettingsW ExitWindowsEx FillRect FindWindowExW
+            GetClassInfoW GetClientRect GetClipboardData GetCursorPos GetDC GetDlgCtrlID GetDlgItem
+            GetDlgItemTextW GetFocus GetForegroundWindow GetKeyState GetMessagePos GetMessageW
+            GetMonitorInfoW GetPropW GetSysColor GetSystemMenu GetSystemMetrics GetWindowLongPtrW
+            GetWindowLongW GetWindowRect GetWindowTextLengthW GetWindowTextW InvalidateRect IsChild
+            IsDialogMessageW IsDlgButtonChecked IsIconic IsWindow IsWindowEnabled IsWindowVisible
             KillTimer LoadCursorW LoadIconW LoadImageW MapDialogRect MapWindowPoints
-            MessageBoxIndirectW MessageBoxW MoveWindow MsgWaitForMultipleObjectsEx
-            OpenClipboard PeekMessageW PostMessageW PostQuitMessage PtInRect RedrawWindow
-            RegisterClassExW RegisterClassW RegisterWindowMessageW ReleaseDC RemovePropW
-            ScreenToClient SendDlgItemMessageW SendMessageTimeoutW SendMessageW
+            MessageBoxIndirectW MessageBoxW MonitorFromPoint MonitorFromRect MoveWindow
+            MsgWaitForMultipleObjectsEx OpenClipboard PeekMessageW PostMessageW PostQuitMessage
+            PtInRect RedrawWindow RegisterClassExW RegisterClassW RegisterWindowMessageW ReleaseDC
+            RemovePropW ScreenToClient SendDlgItemMessageW SendMessageTimeoutW SendMessageW
             SetClassLongPtrW SetClassLongW SetClipboardData SetCursor SetDlgItemTextA
             SetDlgItemTextW SetFocus SetForegroundWindow SetLayeredWindowAttributes SetPropW
             SetTimer SetWindowLongPtrW SetWindowLongW SetWindowPos SetWindowRgn SetWindowTextA
