@@ -32,10 +32,11 @@ def test_relaid_at_the_new_dpi(open_window, dpi):
         assert child["rect"] == list(box), f"{name} stands at {child['rect']}, not {list(box)}"
     colours = expected.COLOURS
     label = controls[0]
-    assert window.wrapped_mismatch(label[3], layout.fonts["label"], expected.RIGHT,
-                                   colours["muted_text"], colours["white"], label[4]) == 0, \
-        "the input label is not drawn in the label font at the new scale"
+    # The controls stand where they should before they have painted there.
+    assert wait_for(lambda: window.wrapped_mismatch(
+        label[3], layout.fonts["label"], expected.RIGHT, colours["muted_text"], colours["white"],
+        label[4]) == 0), "the input label is not drawn in the label font at the new scale"
     title = expected.PAINTED_TEXTS[0]
-    assert window.text_mismatch(expected.scale_box(title[1], window.scale), layout.fonts["title"],
-                                0, colours["white"], colours["header"], title[6]) == 0, \
-        "the title is not painted in the title font at the new scale"
+    assert wait_for(lambda: window.text_mismatch(
+        expected.scale_box(title[1], window.scale), layout.fonts["title"], 0, colours["white"],
+        colours["header"], title[6]) == 0), "the title is not painted in the title font at the new scale"
