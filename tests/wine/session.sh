@@ -103,9 +103,19 @@ make_prefix() {
 
 # A persistent server detached from the caller's output: Wine's services
 # would otherwise hold ctest's pipe open until it times out.
+# What they print goes to a file, which holds no pipe open, and is shown
+# when the start fails.
 start_server() {
-    "$SERVER" -p </dev/null >/dev/null 2>&1
-    "$WINE" wineboot </dev/null >/dev/null 2>&1
+    local status=0
+    "$SERVER" -p </dev/null >"$dir/wineserver.log" 2>&1 || status=$?
+    if [ $status -eq 0 ]; then
+        "$WINE" wineboot </dev/null >"$dir/wineboot.log" 2>&1 || status=$?
+    fi
+    if [ $status -ne 0 ]; then
+        echo "session.sh: starting Wine for $WINEPREFIX failed ($status):" >&2
+        tail -n 20 "$dir/wineserver.log" "$dir/wineboot.log" >&2 2>/dev/null || true
+        exit $status
+    fi
 }
 
 # Runs every program of the prefix inside one Wine desktop of size $1, where
