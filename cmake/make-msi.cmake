@@ -43,12 +43,7 @@ else()
     message(FATAL_ERROR "ARCH must be x64 or x86, not ${ARCH}")
 endif()
 
-function(run what)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE status)
-    if(NOT status EQUAL 0)
-        message(FATAL_ERROR "${what} failed (${status})")
-    endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/run-step.cmake)
 
 # wixl takes the source files relative to the folder it runs in.
 execute_process(COMMAND wixl -a ${ARCH} -o ${MSI} -D Arch=${ARCH} ${arch_defines}

@@ -25,12 +25,7 @@ include(${source_dir}/cmake/release-epoch.cmake)
 set(folder ${TELM_SHIP_DIR}/${TELM_PACKAGE_NAME})
 get_filename_component(uninstall_name ${TELM_UNINSTALL_EXE} NAME)
 
-function(run what)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE status)
-    if(NOT status EQUAL 0)
-        message(FATAL_ERROR "${what} failed (${status})")
-    endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/run-step.cmake)
 
 if(STEP STREQUAL "stage")
     if(NOT SHOTS_DIR)

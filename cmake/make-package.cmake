@@ -22,12 +22,7 @@ if(NOT SHOTS_DIR)
     set(SHOTS_DIR ${BINARY_DIR}/guide/shots)
 endif()
 
-function(run what)
-    execute_process(COMMAND ${ARGN} RESULT_VARIABLE status)
-    if(NOT status EQUAL 0)
-        message(FATAL_ERROR "${what} failed (${status})")
-    endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/run-step.cmake)
 
 # python-markdown is Debian's, seen only by /usr/bin/python3.
 # The guide's version and package file names are this build's.
