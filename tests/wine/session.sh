@@ -18,7 +18,9 @@
 #                           (_NET_WORKAREA, read by Wine when its desktop
 #                           starts): the screen less a taskbar
 #   TELM_LOG_PIXELS=DPI     the DPI the prefix reports (96 by default)
-set -eu
+set -eEu
+# A failing command that says nothing itself is named.
+trap 'echo "session.sh: line $LINENO: a command exited $? (set -e)" >&2' ERR
 action=$1
 dir=$(mkdir -p "$2" && cd "$2" && pwd)
 export WINEPREFIX="$dir/prefix"
@@ -66,24 +68,50 @@ stop_display() {
 template_dir=$(dirname "$dir")/wine-template
 READY=.telm-ready-2
 
-# Makes a prefix in $WINEPREFIX.
-build_prefix() {
+# Runs one step of making a prefix, what it prints kept in $log with Wine's
+# error lines (a crash of wineboot says nothing else); returns its status.
+prefix_step() {
+    local status=0
+    echo "== $*" >>"$log"
+    WINEDEBUG=-all,err+all "$@" </dev/null >>"$log" 2>&1 || status=$?
+    [ $status -eq 0 ] || echo "== exited $status" >>"$log"
+    return $status
+}
+
+# Makes a prefix in $WINEPREFIX; what Wine prints goes to $log.
+try_build_prefix() {
     rm -rf "$WINEPREFIX"
-    "$WINE" wineboot -i </dev/null >/dev/null 2>&1
-    "$WINE" regedit "$here/fonts.reg" </dev/null >/dev/null 2>&1
+    : >"$log"
+    prefix_step "$WINE" wineboot -i || return
+    prefix_step "$WINE" regedit "$here/fonts.reg" || return
     for face in Tahoma "Microsoft Sans Serif" "MS Shell Dlg" "MS Shell Dlg 2"; do
-        "$WINE" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
-            /v "$face" /t REG_MULTI_SZ /d "wqy-microhei.ttc,WenQuanYi Micro Hei" /f \
-            </dev/null >/dev/null 2>&1
+        prefix_step "$WINE" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+            /v "$face" /t REG_MULTI_SZ /d "wqy-microhei.ttc,WenQuanYi Micro Hei" /f || return
     done
     # No window manager runs on the test display. Wine waits up to 2 s
     # for one to confirm each managed window's hiding (a message box
     # closed, say); unmanaged, Wine places and focuses windows itself.
-    "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f \
-        </dev/null >/dev/null 2>&1
+    prefix_step "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f || return
     # Its server has written the registry to disk once it has ended.
-    "$SERVER" -w
+    prefix_step "$SERVER" -w || return
     touch "$WINEPREFIX/$READY"
+}
+
+# Makes the prefix, a second time from nothing if the first try failed (a
+# first boot that crashed leaves no Wine to test with); both tries' output
+# is kept beside the prefix and shown when the second fails too.
+build_prefix() {
+    local log="$WINEPREFIX.log"
+    try_build_prefix && return
+    "$SERVER" -k >/dev/null 2>&1 || true
+    "$SERVER" -w >/dev/null 2>&1 || true
+    mv "$log" "$WINEPREFIX.first-try.log"
+    echo "session.sh: making the prefix $WINEPREFIX failed once; making it again" \
+        "(what Wine printed: $WINEPREFIX.first-try.log)" >&2
+    try_build_prefix && return
+    echo "session.sh: making the prefix $WINEPREFIX failed twice; what Wine printed:" >&2
+    tail -n 30 "$WINEPREFIX.first-try.log" "$log" >&2
+    exit 1
 }
 
 # Copies the template into $WINEPREFIX unless it is ready; the first session
@@ -99,6 +127,11 @@ make_prefix() {
         fi
     ) 9>"$template_dir/lock"
     cp -a "$template_dir/prefix" "$WINEPREFIX"
+    # Debian's Wine keeps its servers' folders in a random folder that the
+    # prefix names in this file, each server's by the prefix's inode: copies
+    # sharing the template's would meet the still-ending server of a deleted
+    # copy whose inode a new one reuses. Each copy gets a folder of its own.
+    rm -f "$WINEPREFIX/wineserver"
 }
 
 # A persistent server detached from the caller's output: Wine's services
@@ -114,8 +147,22 @@ start_server() {
     if [ $status -ne 0 ]; then
         echo "session.sh: starting Wine for $WINEPREFIX failed ($status):" >&2
         tail -n 20 "$dir/wineserver.log" "$dir/wineboot.log" >&2 2>/dev/null || true
+        # 2: another server holds this prefix's lock; say whose it is.
+        if [ $status -eq 2 ]; then
+            echo "the Wine servers running now (pid, folder):" >&2
+            for pid in $(pgrep -x wineserver64; pgrep -x wineserver); do
+                echo "$pid $(readlink "/proc/$pid/cwd")" >&2
+            done
+        fi
         exit $status
     fi
+}
+
+# Ends the prefix's server and every program in it, and waits until the
+# server has ended, so that nothing of it outlives the session.
+stop_server() {
+    "$SERVER" -k >/dev/null 2>&1 || true
+    "$SERVER" -w >/dev/null 2>&1 || true
 }
 
 # Runs every program of the prefix inside one Wine desktop of size $1, where
@@ -147,7 +194,7 @@ start)
     start_server
     ;;
 stop)
-    "$SERVER" -k >/dev/null 2>&1 || true
+    stop_server
     stop_display
     ;;
 prefix)
@@ -171,7 +218,7 @@ server)
     start_server
     ;;
 stop-server)
-    "$SERVER" -k >/dev/null 2>&1 || true
+    stop_server
     ;;
 *)
     echo "usage: $0 start|stop|prefix|display|stop-display|server|stop-server DIR [--no-display]" >&2
