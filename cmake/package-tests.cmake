@@ -47,7 +47,10 @@ set(TELM_PACKAGE_TEST_ENV
 
 set(DEPLOY_DIR ${CMAKE_SOURCE_DIR}/tests/deploy)
 # The package test reads the packages' places through tests/deploy/deploy.py.
+# Every test that reads the release folder holds the packages lock, as do
+# those that write it: package_msi packs the release again, in place.
 set_property(TEST e2e_test_package APPEND PROPERTY ENVIRONMENT ${TELM_PACKAGE_TEST_ENV})
+set_property(TEST e2e_test_package APPEND PROPERTY RESOURCE_LOCK packages)
 
 # telm_package_test(NAME SCRIPT): a pytest file of tests/deploy/.
 function(telm_package_test name script)
@@ -98,7 +101,8 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 8)
              COMMAND python3 ${DEPLOY_DIR}/check_minimum_windows.py
                      $<TARGET_FILE:TelmMedTool> $<TARGET_FILE:telm_uninstall>
                      ${TELM_PACKAGE_DIR}/${TELM_SETUP_NAME} ${TELM_NSIS_PLUGINS})
-    set_tests_properties(package_minimum_windows PROPERTIES FIXTURES_REQUIRED package)
+    set_tests_properties(package_minimum_windows PROPERTIES FIXTURES_REQUIRED package
+                         RESOURCE_LOCK packages)
 endif()
 
 # The 32-bit build's packages beside the 64-bit ones (the 32-bit tree of the
