@@ -64,9 +64,11 @@ stop_display() {
 }
 
 # The pristine prefix that every session of this build tree copies: making
-# one takes Wine some 10 s of both cores, a copy about one.
+# one takes Wine some 10 s of both cores, a copy about one. The marker's
+# number changes when prefixes must be made anew (3: copies with server
+# folders of their own).
 template_dir=$(dirname "$dir")/wine-template
-READY=.telm-ready-2
+READY=.telm-ready-3
 
 # Runs one step of making a prefix, what it prints kept in $log with Wine's
 # error lines (a crash of wineboot says nothing else); returns its status.
