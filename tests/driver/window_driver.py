@@ -432,6 +432,24 @@ def status_shows(window, layout, status, timeout=5.0):
                     timeout=timeout)
 
 
+def status_report(window, layout, status):
+    """What a failed status check saw, for its message: the form of status
+    expected, how many pixels of the status box differ from it, the places of
+    the window and its client area, and a screenshot of the window saved
+    under the build tree's e2e-scratch folder."""
+    colours = layout.colours
+    shown = status_form(window, layout, status)
+    differ = window.text_mismatch(layout.boxes["status"], layout.fonts["small"], RIGHT,
+                                  colours["muted_text"], colours["bottom_bar"], shown)
+    info = window.refresh()
+    folder = os.path.join(winetest.BUILD_DIR, "e2e-scratch", "status-failures")
+    os.makedirs(folder, exist_ok=True)
+    picture = os.path.join(folder, f"{time.strftime('%H%M%S')}-{window.handle}.png")
+    window.screenshot(picture)
+    return (f"status line: expected {shown!r}, {differ} pixels differ; window {info['window']},"
+            f" client {info['client']}; screenshot {picture}")
+
+
 def centre(box):
     x, y, width, height = box
     return (x + width // 2, y + height // 2)

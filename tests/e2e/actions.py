@@ -10,7 +10,7 @@ import os
 from types import SimpleNamespace
 
 from expected_texts import SAVED, SAVED_STATUS
-from window_driver import answer_box, box, no_box, status_shows, wait_for
+from window_driver import answer_box, box, no_box, status_report, status_shows, wait_for
 
 
 def calculate(window, layout, entries=(), how="F5", expected=None, confirm=False):
@@ -78,7 +78,8 @@ def save(window, layout, records, path=None):
     after = datetime.datetime.now()
     assert no_box("保存失败")
     shown_path = records.shown[:-len(os.path.basename(records.file))] + os.path.basename(path)
-    assert status_shows(window, layout, SAVED_STATUS + shown_path)
+    assert status_shows(window, layout, SAVED_STATUS + shown_path), \
+        status_report(window, layout, SAVED_STATUS + shown_path)
     shown = answer_box("已保存")
     assert (shown["text"], shown["owner_is_main"], shown["icon"], shown["buttons"]) == \
         (SAVED, True, "information", 1)

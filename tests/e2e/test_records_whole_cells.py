@@ -15,7 +15,7 @@ from actions import calculate, file_bytes, save
 from expected_texts import (ADVICE_FOLDER_IN_PLACE, SAVE_FAILED_STATUS, TORN_CELL_MARK,
                             fluid_result)
 from test_records_csv import as_sheet, spreadsheet_rows
-from window_driver import answer_box, box, no_box, status_shows
+from window_driver import answer_box, box, no_box, status_report, status_shows
 
 BOM = b"\xef\xbb\xbf"
 HEADER = ["时间", "工具", "体重", "脱水程度", "结果"]
@@ -161,7 +161,8 @@ def test_a_folder_in_the_files_place_is_named_in_the_box(records, window, layout
     calculate(window, layout, how="button")
     window.click_control(layout.ids["save"])
     assert box("保存失败") is not None
-    assert status_shows(window, layout, SAVE_FAILED_STATUS + records.shown)
+    assert status_shows(window, layout, SAVE_FAILED_STATUS + records.shown), \
+        status_report(window, layout, SAVE_FAILED_STATUS + records.shown)
     shown = answer_box("保存失败")
     assert shown["text"] == "记录未能保存：" + records.shown + "\r\n" + ADVICE_FOLDER_IN_PLACE
     assert os.path.isdir(records.file)
