@@ -424,12 +424,16 @@ def status_shows(window, layout, status, timeout=5.0):
     """Whether the window's status line comes to show exactly status, or the
     shortened form of its path that fits (layout: the expected places, fonts
     and colours, tests/e2e/window_layout_expected.py)."""
-    colours = layout.colours
     shown = status_form(window, layout, status)
-    return wait_for(lambda: window.text_mismatch(layout.boxes["status"], layout.fonts["small"],
-                                                 RIGHT, colours["muted_text"],
-                                                 colours["bottom_bar"], shown) == 0,
-                    timeout=timeout)
+    return wait_for(lambda: status_mismatch(window, layout, shown) == 0, timeout=timeout)
+
+
+def status_mismatch(window, layout, shown):
+    """Pixels of the status line that differ from shown drawn there (0: it
+    shows exactly that)."""
+    colours = layout.colours
+    return window.text_mismatch(layout.boxes["status"], layout.fonts["small"], RIGHT,
+                                colours["muted_text"], colours["bottom_bar"], shown)
 
 
 def status_report(window, layout, status):
@@ -437,10 +441,8 @@ def status_report(window, layout, status):
     expected, how many pixels of the status box differ from it, the places of
     the window and its client area, and a screenshot of the window saved
     under the build tree's e2e-scratch folder."""
-    colours = layout.colours
     shown = status_form(window, layout, status)
-    differ = window.text_mismatch(layout.boxes["status"], layout.fonts["small"], RIGHT,
-                                  colours["muted_text"], colours["bottom_bar"], shown)
+    differ = status_mismatch(window, layout, shown)
     info = window.refresh()
     folder = os.path.join(winetest.BUILD_DIR, "e2e-scratch", "status-failures")
     os.makedirs(folder, exist_ok=True)

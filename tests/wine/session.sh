@@ -105,8 +105,7 @@ try_build_prefix() {
 build_prefix() {
     local log="$WINEPREFIX.log"
     try_build_prefix && return
-    "$SERVER" -k >/dev/null 2>&1 || true
-    "$SERVER" -w >/dev/null 2>&1 || true
+    stop_server
     mv "$log" "$WINEPREFIX.first-try.log"
     echo "session.sh: making the prefix $WINEPREFIX failed once; making it again" \
         "(what Wine printed: $WINEPREFIX.first-try.log)" >&2
